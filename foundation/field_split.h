@@ -1,0 +1,51 @@
+#pragma once
+// The one field splitter of every file line and instrument reply, the text-line
+// parser on top of it, and reading text into lines.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The first of the candidates (in their own order, not their position in the
+// text) that occurs in text; the space when none does. Empty candidates mean
+// LF, space, comma, TAB, semicolon.
+char DetectSeparator(std::string_view text, std::string_view candidates = {});
+
+// Splits at every occurrence of separator. The tail after the last separator is
+// always an item (also when empty); items are not trimmed. A single-space
+// separator first collapses blank runs (CollapseSpaces). An empty separator
+// gives the whole text as one item. minCount != 0 pads with empty items.
+std::vector<std::string> SplitToList(std::string_view text, std::string_view separator, int minCount = 0);
+std::vector<std::string> SplitToList(std::string_view text, char separator, int minCount = 0);
+
+// Trims bytes 0..32 at both ends and turns runs of spaces inside into one space.
+std::string CollapseSpaces(std::string_view text);
+
+// SplitToList(text, DetectSeparator(text), minCount).
+std::vector<std::string> SplitAuto(std::string_view text, int minCount = 0);
+
+// One line split into its fields (at separator, or at the detected one when the
+// separator is empty). Fields past the end read as "" and 0.
+class TtxtElmor {
+public:
+    explicit TtxtElmor(std::string_view text, std::string_view separator = {});
+    TtxtElmor(std::string_view text, char separator);
+
+    int Count() const noexcept { return static_cast<int>(items_.size()); }
+    std::string Item(int i) const;
+    double ItemFloat(int i) const;
+    const std::vector<std::string>& Items() const noexcept { return items_; }
+
+private:
+    std::vector<std::string> items_;
+};
+
+// Text to lines: CR LF, LF and CR each end a line; bytes are kept as they are
+// (a BOM too); a final line end makes no empty last line; "" gives no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The file's lines, or an empty list when the file cannot be read.
+std::vector<std::string> LoadListIfExists(const std::string& fileName);
+
+// Line i (0-based) of the file; "" when there is no such file or line.
+std::string ReadFileLine(const std::string& fileName, int i);
