@@ -1,20 +1,120 @@
 #include "foundation/angles.h"
 
-double DmsToDeg(double) { return 0.0; }
-double DegToDms(double) { return 0.0; }
+#include <cmath>
+
+#include "foundation/number_text.h"
+
+double DmsToDeg(double x) {
+    if (!std::isfinite(x)) return x;
+    double s = 1.0;
+    if (x < 0) {
+        s = -1.0;
+        x = std::fabs(x);
+    }
+    // Through the 9-decimal text: minutes and seconds are read as written.
+    const std::string t = FloatToStrFmt(x, 12, 9);
+    const std::size_t p = t.find('.');
+    if (p == std::string::npos) return s * StrToFloatSafe(t);
+    const double degrees = StrToFloatSafe(t.substr(0, p));
+    const double minutes = StrToFloatSafe(t.substr(p + 1, 2));
+    const double seconds = StrToFloatSafe(t.substr(p + 3, 2) + "." + t.substr(p + 5, 5));
+    return s * ((degrees + minutes / 60.0) + seconds / 3600.0);
+}
+
+double DegToDms(double x) {
+    double s = 1.0;
+    if (x < 0) {
+        s = -1.0;
+        x = std::fabs(x);
+    }
+    const double y = x + 1e-17;
+    const double d = std::trunc(y);
+    const double m = std::trunc((y - d) * 60.0);
+    const double sec = ((y - d) - m / 60.0) * 3600.0;
+    return s * ((d + m / 100.0) + sec / 10000.0);
+}
+
 double DegToRad(double x) { return (x * Pi) / 180.0; }
-double RadToDms(double) { return 0.0; }
-double RadTextToDms(std::string_view) { return 0.0; }
-double DmsToRad(double) { return 0.0; }
-double DmsTextToRad(std::string_view) { return 0.0; }
-std::string RadToDmsText(double, int) { return {}; }
+
+double RadToDms(double x) {
+    constexpr double degPerRad = 180.0 / Pi;
+    return DegToDms(Normalize2Pi(x) * degPerRad);
+}
+
+double RadTextToDms(std::string_view text) { return RadToDms(StrToFloatSafe(text)); }
+
+double DmsToRad(double x) { return DegToRad(DmsToDeg(x)); }
+
+double DmsTextToRad(std::string_view text) { return DmsToRad(StrToFloatSafe(text)); }
+
+std::string RadToDmsText(double x, int decimals) { return FloatToStrFmt(RadToDms(x), 12, decimals); }
+
 double RadToSeconds(double x) { return x * Rho; }
-double Normalize2Pi(double) { return 0.0; }
-double ReverseAzimuth(double) { return 0.0; }
-double AngleDiff(double, double) { return 0.0; }
-double MeanAngle(double, double, int) { return 0.0; }
-bool IsDmsText(std::string_view) { return false; }
+
+double Normalize2Pi(double x) {
+    if (x >= 0) return x - std::trunc(x / 2.0 / Pi) * 2.0 * Pi;
+    return x + (1.0 - std::trunc(x / 2.0 / Pi)) * 2.0 * Pi;
+}
+
+double ReverseAzimuth(double az) { return Normalize2Pi(az + Pi); }
+
+double AngleDiff(double a, double b) {
+    const double r = Normalize2Pi(a - b);
+    return r > Pi ? r - 2.0 * Pi : r;
+}
+
+double MeanAngle(double a, double b, int unit) {
+    if (unit == 0) {
+        a = DmsToRad(a);
+        b = DmsToRad(b);
+    } else if (unit == 1) {
+        a = DegToRad(a);
+        b = DegToRad(b);
+    }
+    return Normalize2Pi(a + (b - a) / 2.0);
+}
+
+namespace {
+// Minute or second field of d.mmss text: a short field is a leading digit, so pad it on the right.
+double DmsField(std::string_view text, std::size_t from) {
+    std::string field = from < text.size() ? std::string(text.substr(from, 2)) : std::string();
+    while (field.size() < 2) field.push_back('0');
+    return StrToFloatSafe(field);
+}
+
+std::string_view Trimmed(std::string_view t) {
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32) t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32) t.remove_suffix(1);
+    return t;
+}
+}  // namespace
+
+bool IsDmsText(std::string_view text) {
+    const std::string_view t = Trimmed(text);
+    // An empty box (a cancelled input) is taken as 0; anything else must be a number.
+    if (!t.empty() && !IsNumberText(t)) return false;
+    const double v = StrToFloatSafe(t);
+    if (v < 0 || v > 360) return false;
+    const std::size_t p = t.find('.');
+    if (p != std::string_view::npos) {
+        if (DmsField(t, p + 1) > 59 || DmsField(t, p + 3) > 59) return false;
+    }
+    return IsAngle0To360(v);
+}
+
 bool IsAngle0To360(double x) { return x >= 0.0 && x < 360.0; }
-bool IsZenithOfFace(double, bool) { return false; }
-bool IsZenithTextOfFace(std::string_view, bool) { return false; }
-bool WithinLimit(double, double) { return false; }
+
+bool IsZenithOfFace(double x, bool faceLeft) {
+    if (!IsAngle0To360(x)) return false;
+    return faceLeft ? x <= 180.0 : x >= 180.0;
+}
+
+bool IsZenithTextOfFace(std::string_view text, bool faceLeft) {
+    return IsDmsText(text) && IsZenithOfFace(StrToFloatSafe(text), faceLeft);
+}
+
+bool WithinLimit(double value, double limit) {
+    if (value < 0) return false;
+    if (limit <= 0) return true;
+    return value <= limit;
+}

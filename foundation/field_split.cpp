@@ -1,20 +1,105 @@
 #include "foundation/field_split.h"
 
-char DetectSeparator(std::string_view, std::string_view) { return ' '; }
-std::vector<std::string> SplitToList(std::string_view text, std::string_view, int) { return {std::string(text)}; }
+#include <fstream>
+#include <iterator>
+
+#include "foundation/number_text.h"
+
+namespace {
+constexpr std::string_view kDefaultCandidates = "\n ,\t;";
+}
+
+char DetectSeparator(std::string_view text, std::string_view candidates) {
+    if (candidates.empty()) candidates = kDefaultCandidates;
+    for (char c : candidates) {
+        if (text.find(c) != std::string_view::npos) return c;
+    }
+    return ' ';
+}
+
+std::string CollapseSpaces(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::string> SplitToList(std::string_view text, std::string_view separator, int minCount) {
+    if (separator.empty()) return {std::string(text)};
+    std::string collapsed;
+    if (separator == " ") {
+        collapsed = CollapseSpaces(text);
+        text = collapsed;
+    }
+    std::vector<std::string> items;
+    for (;;) {
+        const std::size_t p = text.find(separator);
+        if (p == std::string_view::npos) {
+            items.emplace_back(text);
+            break;
+        }
+        items.emplace_back(text.substr(0, p));
+        text.remove_prefix(p + separator.size());
+    }
+    if (minCount > 0 && items.size() < static_cast<std::size_t>(minCount)) items.resize(static_cast<std::size_t>(minCount));
+    return items;
+}
+
 std::vector<std::string> SplitToList(std::string_view text, char separator, int minCount) {
     return SplitToList(text, std::string_view(&separator, 1), minCount);
 }
-std::string CollapseSpaces(std::string_view text) { return std::string(text); }
+
 std::vector<std::string> SplitAuto(std::string_view text, int minCount) {
-    const char sep = DetectSeparator(text);
-    return SplitToList(text, sep, minCount);
+    return SplitToList(text, DetectSeparator(text), minCount);
 }
+
 TtxtElmor::TtxtElmor(std::string_view text, std::string_view separator)
     : items_(separator.empty() ? SplitAuto(text, 0) : SplitToList(text, separator, 0)) {}
+
 TtxtElmor::TtxtElmor(std::string_view text, char separator) : TtxtElmor(text, std::string_view(&separator, 1)) {}
-std::string TtxtElmor::Item(int) const { return {}; }
-double TtxtElmor::ItemFloat(int) const { return 0.0; }
-std::vector<std::string> SplitLines(std::string_view) { return {}; }
-std::vector<std::string> LoadListIfExists(const std::string&) { return {}; }
-std::string ReadFileLine(const std::string&, int) { return {}; }
+
+std::string TtxtElmor::Item(int i) const {
+    if (i < 0 || i >= Count()) return {};
+    return items_[static_cast<std::size_t>(i)];
+}
+
+double TtxtElmor::ItemFloat(int i) const {
+    if (i < 0 || i >= Count()) return 0.0;
+    return StrToFloatSafe(items_[static_cast<std::size_t>(i)]);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> LoadListIfExists(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return {};
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return SplitLines(content);
+}
+
+std::string ReadFileLine(const std::string& fileName, int i) {
+    const std::vector<std::string> lines = LoadListIfExists(fileName);
+    if (i < 0 || static_cast<std::size_t>(i) >= lines.size()) return {};
+    return lines[static_cast<std::size_t>(i)];
+}

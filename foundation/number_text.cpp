@@ -1,19 +1,362 @@
 #include "foundation/number_text.h"
 
-double StrToFloatSafe(std::string_view, bool) { return 0.0; }
-std::int32_t LeadingInt(std::string_view) { return 0; }
-std::string FloatToStrFmt(double, int, int) { return {}; }
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The nudge that makes exact binary ties and near-ties round away from zero.
+constexpr double kEps = 2.2204460493e-16;
+constexpr int kDigitBudget = 15;
+constexpr std::size_t kShortTextMax = 255;
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimControl(std::string_view t) {
+    while (!t.empty() && IsBlankOrControl(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsBlankOrControl(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+double PowerOfTen(int n) {
+    double p = 1.0;
+    for (int i = 0; i < n && p != std::numeric_limits<double>::infinity(); ++i) p *= 10.0;
+    return p;
+}
+
+// Parses t by the reader's grammar; false when t is not a number.
+bool ParseNumber(std::string_view t, double& value) {
+    value = 0.0;
+    if (t.empty() || t.size() > kShortTextMax) return false;
+    std::size_t i = 0;
+    bool negative = false;
+    if (t[i] == '+' || t[i] == '-') {
+        negative = t[i] == '-';
+        ++i;
+    }
+    std::int64_t mantissa = 0;
+    int significant = 0;   // mantissa digits after the leading zeros
+    int fractionDigits = 0;
+    int digits = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
+        if (significant > 0 || t[i] != '0') ++significant;
+        if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        for (; i < t.size() && IsDigit(t[i]); ++i, ++digits, ++fractionDigits) {
+            if (significant > 0 || t[i] != '0') ++significant;
+            if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+        }
+    }
+    if (digits == 0) return false;
+    int exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            expNegative = t[i] == '-';
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < t.size() && IsDigit(t[i]); ++i, ++expDigits) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+        }
+        if (expDigits == 0) return false;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != t.size()) return false;
+
+    double v;
+    if (significant <= kDigitBudget) {
+        // One integer scaled once: the nearest double for the texts files hold.
+        const int power = exponent - fractionDigits;
+        v = static_cast<double>(mantissa);
+        // A zero mantissa stays zero whatever the exponent (no 0 * inf).
+        if (mantissa != 0 && power < 0) v /= PowerOfTen(-power);
+        else if (mantissa != 0 && power > 0) v *= PowerOfTen(power);
+        if (negative) v = -v;
+    } else {
+        // Longer mantissas would overflow the integer: let the library round them.
+        std::string_view body = t;
+        if (body.front() == '+') body.remove_prefix(1);
+        const auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+        if (res.ec != std::errc() || res.ptr != body.data() + body.size()) return false;
+    }
+    if (!std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+// Digits of the fixed notation with a decimal carry to the left; an empty
+// integer part that receives a carry becomes "1".
+struct DigitText {
+    std::string intDigits;   // '0'-'9'
+    std::string decimals;    // '0'-'9', written so far
+
+    void CarryAtEnd() {
+        if (!decimals.empty()) {
+            for (std::size_t j = decimals.size(); j-- > 0;) {
+                if (decimals[j] < '9') { ++decimals[j]; return; }
+                decimals[j] = '0';
+            }
+        }
+        CarryIntoInteger(intDigits.size());
+    }
+    // Adds one at integer position pos-1 (pos counts digits from the left).
+    void CarryIntoInteger(std::size_t pos) {
+        for (std::size_t j = pos; j-- > 0;) {
+            if (intDigits[j] < '9') { ++intDigits[j]; return; }
+            intDigits[j] = '0';
+        }
+        intDigits.insert(intDigits.begin(), '1');
+    }
+};
+
+std::string FixedNotation(double value, int k) {
+    std::string out;
+    if (std::signbit(value)) out.push_back('-');
+    const double a = std::fabs(value);
+    DigitText d;
+
+    // Integer digits from the most significant, through the series a, a/10, ...
+    std::vector<double> series;
+    for (double s = a; s > 1.0 - kEps; s /= 10.0) series.push_back(s);
+    const int n = static_cast<int>(series.size());
+    if (n > 0) {
+        // Far below the 15th digit of huge values the differences lose all
+        // precision; those places are written as '0' anyway, so keep them digits.
+        auto put = [&d](double digit) {
+            d.intDigits.push_back(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
+        };
+        put(std::trunc(series[n - 1]));
+        for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
+    }
+
+    if (n > kDigitBudget) {
+        const bool roundUp = d.intDigits[kDigitBudget] >= '5';
+        for (std::size_t j = kDigitBudget; j < d.intDigits.size(); ++j) d.intDigits[j] = '0';
+        if (roundUp) d.CarryIntoInteger(kDigitBudget);
+        out += d.intDigits;
+        if (k > 0) out += '.' + std::string(static_cast<std::size_t>(k), '0');
+        return out;
+    }
+
+    double f = n > 0 ? a - std::trunc(a) : a;
+    int D = std::min(k, kDigitBudget - n);
+
+    if (n == 0 && f != 0.0) {
+        // Leading zeros count against the decimals asked for, never past them.
+        while (f < 0.1 - kEps && D > 0) {
+            f *= 10.0;
+            d.decimals.push_back('0');
+            --D;
+        }
+    }
+
+    if (D >= 0) {
+        const double r = 0.5 / PowerOfTen(D);
+        f = f + f * kEps;
+        if (f >= r) f = f + r;
+        if (std::trunc(f) == 1.0) {
+            d.CarryAtEnd();
+            f = f - std::trunc(f);
+        }
+        for (int i = 0; i < D; ++i) {
+            f = f >= 1.0 ? (f - std::trunc(f)) * 10.0 : f * 10.0;
+            const int digit = static_cast<int>(std::trunc(f));
+            if (digit >= 10) {
+                d.CarryAtEnd();
+                d.decimals.push_back('0');
+            } else {
+                d.decimals.push_back(static_cast<char>('0' + digit));
+            }
+        }
+    }
+    while (static_cast<int>(d.decimals.size()) < k) d.decimals.push_back('0');
+
+    out += d.intDigits.empty() ? std::string("0") : d.intDigits;
+    if (k > 0) out += '.' + d.decimals;
+    return out;
+}
+
+}  // namespace
+
+double StrToFloatSafe(std::string_view text, bool leadingOnly) {
+    std::string_view t = TrimControl(text);
+    if (leadingOnly) {
+        std::size_t run = 0;
+        while (run < t.size() && (t[run] == '-' || t[run] == '.' || IsDigit(t[run]))) ++run;
+        t = t.substr(0, run);
+    }
+    double v = 0.0;
+    return ParseNumber(t, v) ? v : 0.0;
+}
+
+bool IsNumberText(std::string_view text) {
+    double v = 0.0;
+    return ParseNumber(TrimControl(text), v);
+}
+
+std::int32_t LeadingInt(std::string_view text) {
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) break;
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<std::int32_t>::max()) return 0;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+std::string FloatToStrFmt(double value, int width, int decimals) {
+    if (std::isnan(value)) return "Nan";
+    if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+    if (width != 0) return FixedNotation(value, std::clamp(decimals, 0, kDigitBudget));
+    std::string t = FixedNotation(value, kDigitBudget);
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+}
+
 std::string FloatToStrFmt(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }
-std::string SubStrEx(std::string_view, int, int) { return {}; }
-std::string RepeatChar(char ch, int n) { return n < 1 ? std::string() : std::string(static_cast<std::size_t>(n), ch); }
-std::string PadText(std::string_view, int, char, int) { return {}; }
-std::string TrailingChar(std::string_view, char, bool) { return {}; }
-bool HasSubStr(std::string_view text, std::string_view sub) { return !sub.empty() && text.find(sub) != std::string_view::npos; }
-std::string NextPointName(std::string_view name, int) { return std::string(name); }
-std::string JoinList(const std::vector<std::string>&, std::string_view) { return {}; }
-double ListFloat(const std::vector<std::string>&, int) { return 0.0; }
+
+// ---- text ----------------------------------------------------------------------
+
+namespace {
+// Substring by 1-based start; a start before 1 counts as 1, a count past the end stops there.
+std::string Copy(std::string_view text, long long start, long long count) {
+    if (start < 1) start = 1;
+    if (count <= 0 || start > static_cast<long long>(text.size())) return {};
+    return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+}
+}  // namespace
+
+std::string SubStrEx(std::string_view text, int start, int count) {
+    const long long len = static_cast<long long>(text.size());
+    if (start == 0) {
+        if (count <= 0) return {};
+        return count >= len ? std::string(text) : std::string(text.substr(static_cast<std::size_t>(len - count)));
+    }
+    if (count == 0) return Copy(text, start, len);
+    if (count < 0) {
+        const long long n = -static_cast<long long>(count);
+        return Copy(text, static_cast<long long>(start) - n + 1, n);
+    }
+    return Copy(text, start, count);
+}
+
+std::string RepeatChar(char ch, int n) {
+    return n < 1 ? std::string() : std::string(static_cast<std::size_t>(n), ch);
+}
+
+std::string PadText(std::string_view text, int width, char padChar, int mode) {
+    if (width <= 0) return {};
+    const std::size_t w = static_cast<std::size_t>(width);
+    const bool right = mode == 4;
+    if (text.size() >= w) return std::string(right ? text.substr(text.size() - w) : text.substr(0, w));
+    const std::string pad(w - text.size(), padChar);
+    return right ? pad + std::string(text) : std::string(text) + pad;
+}
+
+std::string TrailingChar(std::string_view text, char ch, bool ensure) {
+    std::string t(text);
+    if (ensure) {
+        if (t.empty() || t.back() != ch) t.push_back(ch);
+        return t;
+    }
+    while (t.size() > 1 && t.back() == ch) t.pop_back();
+    return t;
+}
+
+bool HasSubStr(std::string_view text, std::string_view sub) {
+    return !sub.empty() && text.find(sub) != std::string_view::npos;
+}
+
+std::string NextPointName(std::string_view name, int step) {
+    std::string n = name.empty() ? std::string("0") : std::string(name);
+    const char last = n.back();
+    if (IsDigit(last) || last == '.') {
+        std::size_t runStart = n.size();
+        while (runStart > 0 && (IsDigit(n[runStart - 1]) || n[runStart - 1] == '.')) --runStart;
+        const std::string_view run = std::string_view(n).substr(runStart);
+        if (run.find('.') != std::string_view::npos) return n;
+        std::int64_t v = 0;
+        for (char c : run) {
+            v = v * 10 + (c - '0');
+            if (v > std::numeric_limits<std::int32_t>::max()) return n;
+        }
+        const std::int64_t next = v + step;
+        if (next < std::numeric_limits<std::int32_t>::min() || next > std::numeric_limits<std::int32_t>::max()) return n;
+        // Integer text without the locale: the formatter with no decimals.
+        return n.substr(0, runStart) + FloatToStrFmt(static_cast<double>(next), 12, 0);
+    }
+    const int code = (static_cast<unsigned char>(last) + step % 256 + 256) % 256;
+    n.back() = static_cast<char>(code);
+    return n;
+}
+
+std::string JoinList(const std::vector<std::string>& list, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += separator;
+        out += list[i];
+    }
+    return out;
+}
+
+double ListFloat(const std::vector<std::string>& list, int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= list.size()) return 0.0;
+    return StrToFloatSafe(list[static_cast<std::size_t>(i)]);
+}
+
 std::vector<std::string> CopyToStringList(const std::vector<std::string>& list) { return list; }
-std::vector<std::string> RepeatedList(int, std::string_view) { return {}; }
-std::string CutUtf8(std::string_view text, std::size_t maxBytes) { return std::string(text.substr(0, maxBytes)); }
-std::string UpperAscii(std::string_view text) { return std::string(text); }
-bool SameTextAscii(std::string_view a, std::string_view b) noexcept { return a == b; }
+
+std::vector<std::string> RepeatedList(int n, std::string_view text) {
+    if (n <= 0) return {};
+    return std::vector<std::string>(static_cast<std::size_t>(n), std::string(text));
+}
+
+std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    // Back up from the first byte that does not fit to the start of its character.
+    std::size_t cut = maxBytes;
+    std::size_t back = 0;
+    while (cut > 0 && back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+        ++back;
+    }
+    if (back == 0) return std::string(text.substr(0, maxBytes));
+    const unsigned char lead = static_cast<unsigned char>(text[cut]);
+    std::size_t len = 0;
+    if ((lead & 0xE0) == 0xC0) len = 2;
+    else if ((lead & 0xF0) == 0xE0) len = 3;
+    else if ((lead & 0xF8) == 0xF0) len = 4;
+    // Only a lead byte whose character runs past the limit is dropped; anything
+    // else is not UTF-8 and is cut as plain bytes.
+    if (len > back && cut + len > maxBytes) return std::string(text.substr(0, cut));
+    return std::string(text.substr(0, maxBytes));
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}

@@ -18,6 +18,11 @@
 // leadingOnly: read only the leading run of '-', '.' and digits ("12.5(3" -> 12.5).
 double StrToFloatSafe(std::string_view text, bool leadingOnly = false);
 
+// True when the text (blanks and control characters around it ignored) is a
+// number by the reader's grammar with a finite value. Lets callers tell a
+// written 0 from unreadable text.
+bool IsNumberText(std::string_view text);
+
 // The leading run of digits as a 32-bit integer ("12.5" -> 12, "-3" -> 0,
 // " 12" -> 0). A run beyond the 32-bit range gives 0.
 std::int32_t LeadingInt(std::string_view text);
