@@ -1,0 +1,219 @@
+#include "foundation/matrix.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+std::size_t Cols(const twoarray& A) { return A.empty() ? 0 : A[0].size(); }
+
+twoarray Zeros(std::size_t rows, std::size_t cols) { return twoarray(rows, onearray(cols, 0.0)); }
+
+}  // namespace
+
+twoarray MatTranspose(const twoarray& A)
+{
+    if (A.empty())
+        return A;
+    const std::size_t r = A.size();
+    const std::size_t c = Cols(A);
+    twoarray R = Zeros(c, r);
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t j = 0; j < c; ++j)
+            R[j][i] = A[i][j];
+    return R;
+}
+
+twoarray MatScale(double k, const twoarray& A)
+{
+    twoarray R = A;
+    for (onearray& row : R)
+        for (double& v : row)
+            v = v * k;
+    return R;
+}
+
+twoarray MatMul(const twoarray& A, const twoarray& B)
+{
+    if (A.empty())
+        return twoarray();
+    const std::size_t r = A.size();
+    const std::size_t m = Cols(A);
+    const std::size_t c = Cols(B);
+    twoarray R = Zeros(r, c);
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t j = 0; j < c; ++j) {
+            double s = 0.0;
+            for (std::size_t k = 0; k < m; ++k)
+                s = s + A[i][k] * B[k][j];
+            R[i][j] = s;
+        }
+    return R;
+}
+
+twoarray InverseGJ(bool& ok, const twoarray& A)
+{
+    ok = false;
+    const std::size_t n = A.size();
+    const std::size_t w = 2 * n;
+    twoarray W = Zeros(n, w);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n && j < A[i].size(); ++j)
+            W[i][j] = A[i][j];
+        W[i][n + i] = 1.0;
+    }
+
+    for (std::size_t i = 0; i < n; ++i) {
+        if (W[i][i] == 0.0) {
+            std::size_t k = i + 1;
+            while (k < n && W[k][i] == 0.0)
+                ++k;
+            if (k == n)
+                return twoarray();
+            for (std::size_t j = i; j < w; ++j) {
+                W[i][j] = W[i][j] + W[k][j];
+                W[k][j] = W[i][j] - W[k][j];
+                W[k][j] = W[i][j] - W[k][j];
+            }
+        }
+        const double p = W[i][i];
+        if (p != 1.0)
+            for (std::size_t j = i; j < w; ++j)
+                W[i][j] = W[i][j] / p;
+        for (std::size_t r = i + 1; r < n; ++r) {
+            const double f = W[r][i];
+            if (f != 0.0)
+                for (std::size_t j = i; j < w; ++j)
+                    W[r][j] = W[r][j] - f * W[i][j];
+        }
+    }
+
+    for (std::size_t c = n; c-- > 1;) {
+        for (std::size_t r = 0; r < c; ++r) {
+            const double f = W[r][c];
+            if (f != 0.0)
+                for (std::size_t j = c; j < w; ++j)
+                    W[r][j] = W[r][j] - W[c][j] * f;
+        }
+    }
+
+    twoarray R = Zeros(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            R[i][j] = W[i][n + j];
+    ok = true;
+    return R;
+}
+
+twoarray MatInverse(const twoarray& A)
+{
+    bool ok = false;
+    return InverseGJ(ok, A);
+}
+
+twoarray MatAddSub(bool add, const twoarray& A, const twoarray& B)
+{
+    const std::size_t r = std::min(A.size(), B.size());
+    const std::size_t c = std::min(Cols(A), Cols(B));
+    if (r == 0 || c == 0)
+        return twoarray();
+    const double s = add ? 1.0 : -1.0;
+    twoarray R = Zeros(r, c);
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t j = 0; j < c; ++j)
+            R[i][j] = A[i][j] + B[i][j] * s;
+    return R;
+}
+
+double MatTrace(const twoarray& A)
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < A.size() && i < A[i].size(); ++i)
+        s = s + A[i][i];
+    return s;
+}
+
+twoarray MatFilledSquare(std::int32_t n, double diag, double off)
+{
+    if (n <= 0)
+        return twoarray();
+    const std::size_t m = static_cast<std::size_t>(n);
+    twoarray R(m, onearray(m, off));
+    for (std::size_t i = 0; i < m; ++i)
+        R[i][i] = diag;
+    return R;
+}
+
+twoarray SubMatrix(std::int32_t row0, std::int32_t nRows, std::int32_t col0, std::int32_t nCols,
+                   const twoarray& A)
+{
+    if (nRows <= 0 || nCols <= 0)
+        return twoarray();
+    twoarray R = Zeros(static_cast<std::size_t>(nRows), static_cast<std::size_t>(nCols));
+    for (std::int32_t i = 0; i < nRows; ++i) {
+        const std::int64_t si = std::int64_t{row0} + i;
+        if (si < 0 || si >= static_cast<std::int64_t>(A.size()))
+            continue;
+        const onearray& row = A[static_cast<std::size_t>(si)];
+        for (std::int32_t j = 0; j < nCols; ++j) {
+            const std::int64_t sj = std::int64_t{col0} + j;
+            if (sj >= 0 && sj < static_cast<std::int64_t>(row.size()))
+                R[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+                    row[static_cast<std::size_t>(sj)];
+        }
+    }
+    return R;
+}
+
+twoarray& PasteMatrix(std::int32_t row0, std::int32_t col0, twoarray& target,
+                      const twoarray& source)
+{
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::int64_t ti = std::int64_t{row0} + static_cast<std::int64_t>(i);
+        if (ti < 0)
+            continue;
+        if (ti >= static_cast<std::int64_t>(target.size()))
+            break;
+        onearray& row = target[static_cast<std::size_t>(ti)];
+        for (std::size_t j = 0; j < source[i].size(); ++j) {
+            const std::int64_t tj = std::int64_t{col0} + static_cast<std::int64_t>(j);
+            if (tj < 0)
+                continue;
+            if (tj >= static_cast<std::int64_t>(row.size()))
+                break;
+            row[static_cast<std::size_t>(tj)] = source[i][j];
+        }
+    }
+    return target;
+}
+
+twoarray ConcatMatrix(std::uint8_t mode, const twoarray& A, const twoarray& B)
+{
+    if (A.empty())
+        return B;
+    if (B.empty())
+        return A;
+    const std::size_t ra = A.size(), ca = Cols(A), rb = B.size(), cb = Cols(B);
+    twoarray R;
+    std::int32_t br = 0, bc = 0;
+    switch (mode) {
+    case 1:
+        R = Zeros(ra + rb, std::max(ca, cb));
+        br = static_cast<std::int32_t>(ra);
+        break;
+    case 2:
+        R = Zeros(std::max(ra, rb), ca + cb);
+        bc = static_cast<std::int32_t>(ca);
+        break;
+    case 3:
+        R = Zeros(ra + rb, ca + cb);
+        br = static_cast<std::int32_t>(ra);
+        bc = static_cast<std::int32_t>(ca);
+        break;
+    default:
+        return twoarray();
+    }
+    PasteMatrix(0, 0, R, A);
+    PasteMatrix(br, bc, R, B);
+    return R;
+}
