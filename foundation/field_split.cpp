@@ -1,6 +1,7 @@
 #include "foundation/field_split.h"
 
 #include <fstream>
+#include <exception>
 #include <iterator>
 
 #include "foundation/number_text.h"
@@ -92,10 +93,15 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::vector<std::string> LoadListIfExists(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return SplitLines(content);
+    // A folder or an unreadable file counts as a missing one.
+    try {
+        std::ifstream in(fileName, std::ios::binary);
+        if (!in) return {};
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return SplitLines(content);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::string ReadFileLine(const std::string& fileName, int i) {
