@@ -1,0 +1,11 @@
+#include "instrument/atmosphere_correction.h"
+
+#include "foundation/value_types.h"
+
+double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, float t2, float p2)
+{
+    if (t1 == t2 && p1 == p2)
+        return D;
+    return D + D * PpmFactor * (B / 10000.0) * (760.0 / 1013.25) *
+                   (p1 / (1.0 + t1 / 273.16) - p2 / (1.0 + t2 / 273.16));
+}

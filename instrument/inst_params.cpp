@@ -1,0 +1,210 @@
+#include "instrument/inst_params.h"
+
+#include "foundation/array_helpers.h"
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "instrument/trim.h"
+
+#include <fstream>
+
+namespace {
+
+std::string LibraryPath(const std::string& programDir)
+{
+    return JoinPath(programDir, InstLibFileName, "");
+}
+
+bool WriteLinesCrLf(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    for (const auto& line : lines)
+        out << line << "\r\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool IsBlankLine(const std::string& line)
+{
+    return TrimControls(line).empty();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParamLine(const std::string& line, int minCount)
+{
+    if (line.find(DataFieldSeparator) != std::string::npos)
+        return SplitToList(line, DataFieldSeparator, minCount);
+    return SplitAuto(line, minCount);
+}
+
+std::string BuildPortLine(const TPortLine& p)
+{
+    return JoinList({p.port, p.baud, p.byteSize, p.parity, p.stopBits, p.replyTimeout}, ",");
+}
+
+std::string BuildInstrumentLine(const TInstrumentLine& i)
+{
+    return JoinList({i.brand, i.model, i.serialNumber, i.measureMode, i.prismConstant, i.ppm,
+                     i.distanceWait, i.fullTurnTime},
+                    ",");
+}
+
+std::string BuildPrismLine(const TPrismLine& p)
+{
+    return JoinList({p.id, p.longitudinal, p.transverse, p.vertical}, ",");
+}
+
+TPortLine ParsePortLine(const std::string& line)
+{
+    const auto f = SplitParamLine(line, 6);
+    return TPortLine{f[0], f[1], f[2], f[3], f[4], f[5]};
+}
+
+TInstrumentLine ParseInstrumentLine(const std::string& line)
+{
+    const auto f = SplitParamLine(line, 8);
+    return TInstrumentLine{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+}
+
+TPrismLine ParsePrismLine(const std::string& line)
+{
+    const auto f = SplitParamLine(line, 4);
+    return TPrismLine{f[0], f[1], f[2], f[3]};
+}
+
+TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i)
+{
+    TInstrumentSettings s;
+    s.brand = i.brand;
+    s.model = i.model;
+    s.serialNumber = i.serialNumber;
+    s.measureMode = static_cast<std::uint8_t>(LeadingInt(i.measureMode));
+    s.prismConstantMm = StrToFloatSafe(i.prismConstant);
+    s.ppm = StrToFloatSafe(i.ppm);
+    return s;
+}
+
+std::vector<std::string> DefaultInstParamLines()
+{
+    return {InstParamVersion,
+            InstParamCaption,
+            "COM2,115200,8,0,1,5",
+            "Leica,TCA2003,24450,2,0,0,3000,1000",
+            "1,,,",
+            "=,,,"};
+}
+
+std::vector<std::string> BuildInstParamLines(const TPortLine& port, const TInstrumentLine& instrument,
+                                             const std::vector<TPrismLine>& prisms)
+{
+    std::vector<std::string> lines{InstParamVersion, InstParamCaption, BuildPortLine(port),
+                                   BuildInstrumentLine(instrument)};
+    for (const auto& p : prisms)
+        lines.push_back(BuildPrismLine(p));
+    return lines;
+}
+
+std::vector<std::string> ReadInstParamLines(const std::string& programDir, bool* fromFile)
+{
+    const std::string path = JoinPath(programDir, InstParamFileName, "");
+    std::ifstream probe(path, std::ios::binary);
+    const bool exists = static_cast<bool>(probe);
+    probe.close();
+    if (fromFile)
+        *fromFile = exists;
+    if (!exists)
+        return DefaultInstParamLines();
+    return LoadListIfExists(path);
+}
+
+void LoadPrismList(const std::vector<std::string>& paramLines, std::vector<std::string>& names,
+                   coor_3s& corrections)
+{
+    names.clear();
+    corrections.clear();
+    for (std::size_t i = 4; i < paramLines.size(); ++i) {
+        const TPrismLine p = ParsePrismLine(paramLines[i]);
+        names.push_back(p.id);
+        corrections.push_back(coor_3{StrToFloatSafe(p.longitudinal), StrToFloatSafe(p.transverse),
+                                     StrToFloatSafe(p.vertical)});
+    }
+}
+
+coor_3 PrismCorrection(const std::vector<std::string>& names, const coor_3s& corrections,
+                       const std::string& name)
+{
+    const int i = IndexOfText(names, name, false);
+    if (i < 0 || static_cast<std::size_t>(i) >= corrections.size())
+        return coor_3{};
+    return corrections[static_cast<std::size_t>(i)];
+}
+
+std::string BuildLibraryLine(const std::string& instrumentLine, const std::string& portLine)
+{
+    return instrumentLine + DataFieldSeparator + portLine;
+}
+
+TLibraryEntry ParseLibraryLine(const std::string& line)
+{
+    const auto f = SplitParamLine(line, 14);
+    TLibraryEntry e;
+    e.instrument = TInstrumentLine{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+    e.port = TPortLine{f[8], f[9], f[10], f[11], f[12], f[13]};
+    return e;
+}
+
+int FindInLibrary(const std::vector<std::string>& lines, const std::string& brand,
+                  const std::string& model, const std::string& serialNumber)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsBlankLine(lines[i]))
+            continue;
+        const auto f = SplitParamLine(lines[i], 3);
+        if (f[0] == brand && f[1] == model && f[2] == serialNumber)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
+                             const std::string& instrumentLine, const std::string& portLine)
+{
+    if (!driver || !driver->Connected || driver->SerialNumber.empty())
+        return false;
+    const std::string line = BuildLibraryLine(instrumentLine, portLine);
+    const std::string path = LibraryPath(programDir);
+    std::vector<std::string> lines = LoadListIfExists(path);
+    const int found = FindInLibrary(lines, driver->Brand, driver->Model, driver->SerialNumber);
+    if (found >= 0)
+        lines[static_cast<std::size_t>(found)] = line;
+    else
+        lines.push_back(line);
+    return WriteLinesCrLf(path, lines);
+}
+
+TarrString ListLibrarySerials(const std::string& programDir, const std::string& brand,
+                              const std::string& model)
+{
+    TarrString serials;
+    for (const auto& line : LoadListIfExists(LibraryPath(programDir))) {
+        if (IsBlankLine(line))
+            continue;
+        const auto f = SplitParamLine(line, 3);
+        if (f[0] == brand && f[1] == model)
+            serials.push_back(f[2]);
+    }
+    return serials;
+}
+
+std::optional<TLibraryEntry> LoadFromLibrary(const std::string& programDir, const std::string& brand,
+                                             const std::string& model, const std::string& serialNumber)
+{
+    const auto lines = LoadListIfExists(LibraryPath(programDir));
+    const int found = FindInLibrary(lines, brand, model, serialNumber);
+    if (found < 0)
+        return std::nullopt;
+    return ParseLibraryLine(lines[static_cast<std::size_t>(found)]);
+}
