@@ -1,0 +1,369 @@
+#include "records/station_file_reader.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "foundation/angles.h"
+#include "foundation/date_time.h"
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "records/observation_views.h"
+#include "records/set_reduction.h"
+
+namespace {
+
+bool IsAllZero(const coor_3& c) { return c.x == 0.0 && c.y == 0.0 && c.z == 0.0; }
+
+bool IsMark(char c) { return c == StationMark || c == RoundMark || c == TargetMark || c == ResultMark; }
+
+char FirstChar(const std::string& line) { return line.empty() ? '\0' : line.front(); }
+
+std::string_view TrimControl(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    return text;
+}
+
+// Header lines hold names that may carry blanks (a model "TS 30"): they are
+// comma lines, split at the comma whenever the line holds one.
+std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) {
+    if (line.find(FieldSep) != std::string::npos) return SplitToList(line, FieldSep, minCount);
+    return SplitAuto(line, minCount);
+}
+
+const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) {
+    static const std::string empty;
+    return i < lines.size() ? lines[i] : empty;
+}
+
+enum class IntField { Ok, NotANumber, OutOfRange };
+
+// A strict integer: optional sign and decimal digits, blanks around allowed,
+// inside [lo, hi].
+IntField ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
+    text = TrimControl(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return IntField::NotANumber;
+    long long v = 0;
+    bool tooBig = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return IntField::NotANumber;
+        if (v > 100000000000LL) tooBig = true;  // far beyond any range asked for; stop growing
+        if (!tooBig) v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (tooBig || v < lo || v > hi) return IntField::OutOfRange;
+    out = v;
+    return IntField::Ok;
+}
+
+std::string IntText(long long v) { return FloatToStrFmt(static_cast<double>(v), 12, 0); }
+
+float ReadSingle(const std::string& field) { return static_cast<float>(StrToFloatSafe(field)); }
+
+class StationReader {
+public:
+    StationReader(const std::vector<std::string>& lines, bool applyCorrections, const std::string& source)
+        : lines_(lines), apply_(applyCorrections), source_(source) {}
+
+    TstationReadResult Read(std::vector<std::string>& points, TstnSurveydata& data);
+
+private:
+    struct Failure {
+        std::size_t index;  // 0-based line, or npos
+        std::string what;
+    };
+
+    const std::vector<std::string>& lines_;
+    bool apply_;
+    const std::string& source_;
+    float atmosA_ = 0, atmosB_ = 0, prismConstant_ = 0, ppm_ = 0;
+    std::vector<double> turns_;  // eccentric turn (radians) given to each record of the current set
+
+    [[noreturn]] static void Fail(std::size_t index, std::string what) { throw Failure{index, std::move(what)}; }
+
+    long long Int(const std::string& field, long long lo, long long hi, std::size_t index, const char* what) {
+        long long v = 0;
+        const IntField r = ParseInt(field, lo, hi, v);
+        if (r == IntField::Ok) return v;
+        const std::string text = "\"" + std::string(TrimControl(field)) + "\"";
+        if (r == IntField::OutOfRange) {
+            Fail(index, text + " is out of range for the " + what + " (" + IntText(lo) + " to " + IntText(hi) + ")");
+        }
+        Fail(index, text + " is not a valid integer for the " + what);
+    }
+    std::uint8_t Byte(const std::string& field, std::size_t index, const char* what) {
+        return static_cast<std::uint8_t>(Int(field, 0, 255, index, what));
+    }
+
+    void ReadPointLine(const std::string& line, std::vector<std::string>& points);
+    std::size_t ReadSet(std::size_t pos, TstnSurveydata& data);
+    std::size_t ReadTarget(std::size_t pos, Tgeneral1Set& set);
+    const std::string& KindLine(std::size_t pos, std::size_t next, const char* kind);
+};
+
+void StationReader::ReadPointLine(const std::string& line, std::vector<std::string>& points) {
+    for (const std::string& item : SplitToList(line, FieldSep)) {
+        const std::vector<std::string> parts = SplitToList(item, ItemSep);
+        if (parts.size() < 2) continue;  // an item without ':' names nothing
+        points.emplace_back(TrimControl(parts[1]));
+    }
+}
+
+std::size_t StationReader::ReadSet(std::size_t pos, TstnSurveydata& data) {
+    const std::size_t at = pos + 1;
+    if (at >= lines_.size() || IsMark(FirstChar(lines_[at]))) {
+        Fail(pos, "the set line after the set mark \"" + lines_[pos] + "\" is missing");
+    }
+    const std::vector<std::string> f = SplitToList(lines_[at], FieldSep, 6);
+    Tgeneral1Set set;
+    set.status = Byte(f[0], at, "set status");
+    set.instHeight = ReadSingle(f[1]);
+    set.temperature = ReadSingle(f[2]);
+    set.pressure = ReadSingle(f[3]);
+    if (!TryTextToDateTime(f[4], set.startTime)) Fail(at, "\"" + f[4] + "\" is not a valid date and time");
+    if (!TryTextToTime(f[5], set.endTime)) Fail(at, "\"" + f[5] + "\" is not a valid time");
+    set.atmosA = atmosA_;
+    set.atmosB = atmosB_;
+    set.prismConstant = prismConstant_;
+    set.ppm = ppm_;
+    data.push_back(std::move(set));
+    turns_.clear();
+    return at + 1;
+}
+
+const std::string& StationReader::KindLine(std::size_t pos, std::size_t next, const char* kind) {
+    if (next >= lines_.size()) {
+        Fail(pos, std::string("the text ends inside this target block: its ") + kind + " line is missing");
+    }
+    if (IsMark(FirstChar(lines_[next])) || lines_[next].empty()) {
+        Fail(next, std::string("the ") + kind + " line of the target in line " +
+                       IntText(static_cast<long long>(pos) + 1) + " is missing");
+    }
+    return lines_[next];
+}
+
+std::size_t StationReader::ReadTarget(std::size_t pos, Tgeneral1Set& set) {
+    const std::vector<std::string> f = SplitToList(lines_[pos], FieldSep, 11);
+    TgeneralSurvey rec;
+    // The target mark is the number's sign; what follows it is the id.
+    rec.id = static_cast<std::int32_t>(Int(f[0].substr(1), std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max(), pos, "target id"));
+    rec.nH = Byte(f[1], pos, "direction count");
+    rec.nV = Byte(f[2], pos, "zenith count");
+    rec.nS = Byte(f[3], pos, "distance count");
+    const int n = ReadingsPerFace(rec);
+    rec.readings.assign(static_cast<std::size_t>(2 * n + 1), 0.0);
+    rec.readings.back() = StrToFloatSafe(f[4]);
+    rec.prismLabel = f[5];
+    rec.temperature = ReadSingle(f[6]);
+    rec.pressure = ReadSingle(f[7]);
+    rec.prismCorrection = coor_3{StrToFloatSafe(f[8]), StrToFloatSafe(f[9]), StrToFloatSafe(f[10])};
+
+    std::size_t next = pos + 1;
+    if (rec.nH > 0) {
+        const std::vector<std::string> d = SplitToList(KindLine(pos, next, "direction"), FieldSep, 3);
+        rec.statusH = Byte(d[0], next, "direction status");
+        rec.readings[0] = StrToFloatSafe(d[1]);
+        rec.readings[static_cast<std::size_t>(n)] = StrToFloatSafe(d[2]);
+        ++next;
+    }
+    if (rec.nV > 0) {
+        const std::vector<std::string> z = SplitToList(KindLine(pos, next, "zenith"), FieldSep, 3);
+        rec.statusV = Byte(z[0], next, "zenith status");
+        rec.readings[rec.nH] = StrToFloatSafe(z[1]);
+        rec.readings[static_cast<std::size_t>(n + rec.nH)] = StrToFloatSafe(z[2]);
+        ++next;
+    }
+    if (rec.nS > 0) {
+        const std::vector<std::string> s = SplitToList(KindLine(pos, next, "distance"), FieldSep, 2 * rec.nS + 1);
+        rec.statusS = Byte(s[0], next, "distance status");
+        const int first = rec.nH + rec.nV;
+        for (int j = 0; j < rec.nS; ++j) {
+            rec.readings[static_cast<std::size_t>(first + j)] = StrToFloatSafe(s[static_cast<std::size_t>(1 + j)]);
+            rec.readings[static_cast<std::size_t>(n + first + j)] =
+                StrToFloatSafe(s[static_cast<std::size_t>(1 + rec.nS + j)]);
+        }
+        ++next;
+    }
+
+    if (apply_) {
+        const int first = rec.nH + rec.nV;
+        // A reading of 0 was not taken: it stays 0 and stays out of the eccentric distance.
+        double sum = 0.0;
+        int used = 0;
+        for (int j = 0; j < rec.nS; ++j) {
+            for (int pos2 : {first + j, n + first + j}) {
+                double& v = rec.readings[static_cast<std::size_t>(pos2)];
+                if (!(v > 0.0)) continue;
+                v = CorrectSlopeDistance(v, atmosB_, set.temperature, set.pressure, rec.temperature, rec.pressure,
+                                         prismConstant_, ppm_, rec.prismCorrection.x);
+                sum += v;
+                ++used;
+            }
+        }
+        double c = 0.0;
+        if (rec.nH > 0 && rec.nV > 0 && rec.nS > 0) {
+            if (used > 0) {
+                const double D = sum / used;
+                const double Z = ZenithMean(rec.readings[rec.nH], rec.readings[static_cast<std::size_t>(n + rec.nH)]);
+                const double HD = D * std::sin(DmsToRad(Z));
+                const double e = rec.prismCorrection.y;
+                if (e != 0.0 && HD > 0.0) c = e / 1000.0 / HD;
+            }
+        } else if (rec.nH > 0 && IsAllZero(rec.prismCorrection)) {
+            // A closing record carries no prism: it is turned like the set's first
+            // record of its target, so opening and closing agree.
+            for (std::size_t k = 0; k < set.targets.size(); ++k) {
+                if (set.targets[k].id == rec.id) {
+                    c = turns_[k];
+                    break;
+                }
+            }
+        }
+        if (c != 0.0) {
+            double& left = rec.readings[0];
+            double& right = rec.readings[static_cast<std::size_t>(n)];
+            left = RadToDms(DmsToRad(left) + c);
+            right = RadToDms(DmsToRad(right) + c);
+        }
+        turns_.push_back(c);
+    }
+    set.targets.push_back(std::move(rec));
+    return next;
+}
+
+TstationReadResult StationReader::Read(std::vector<std::string>& points, TstnSurveydata& data) {
+    TstationReadResult result;
+    std::vector<std::string> readPoints;
+    TstnSurveydata readData;
+    try {
+        std::size_t station = lines_.size();
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (FirstChar(lines_[i]) == StationMark) {
+                station = i;
+                break;
+            }
+        }
+        if (station == lines_.size()) {
+            bool blank = true;
+            for (const std::string& l : lines_) blank = blank && TrimControl(l).empty();
+            Fail(std::string::npos, blank ? "the text is empty: no station data"
+                                          : "no station line (\"*\" and the station name): not a station data file");
+        }
+        readPoints.push_back(lines_[station].substr(1));
+
+        const std::vector<std::string> h = SplitHeaderLine(LineAt(lines_, station + 1), 8);
+        atmosA_ = ReadSingle(h[4]);
+        atmosB_ = ReadSingle(h[5]);
+        prismConstant_ = ReadSingle(h[6]);
+        ppm_ = ReadSingle(h[7]);
+
+        // Point list: from the fourth line after the station line up to the first set.
+        std::size_t pos = station + 4;
+        while (pos < lines_.size()) {
+            const char c = FirstChar(lines_[pos]);
+            if (c == RoundMark || c == ResultMark) break;
+            ReadPointLine(lines_[pos], readPoints);
+            ++pos;
+        }
+
+        while (pos < lines_.size()) {
+            const char c = FirstChar(lines_[pos]);
+            if (c == ResultMark) break;
+            if (c == RoundMark) {
+                pos = ReadSet(pos, readData);
+            } else if (c == TargetMark) {
+                if (readData.empty()) Fail(pos, "a target line before the first set");
+                pos = ReadTarget(pos, readData.back());
+            } else {
+                ++pos;  // an empty line or a line of another kind
+            }
+        }
+    } catch (const Failure& f) {
+        result.ok = false;
+        const bool atLine = f.index != std::string::npos;
+        result.line = atLine ? static_cast<int>(f.index + 1) : 0;
+        std::string where = source_;
+        if (atLine) {
+            if (!where.empty()) where += ", ";
+            where += "line " + IntText(static_cast<long long>(f.index) + 1);
+        }
+        result.message = where.empty() ? f.what : where + ": " + f.what;
+        return result;
+    }
+    points = std::move(readPoints);
+    data = std::move(readData);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+TstationReadResult LinesToStation(const std::vector<std::string>& lines, std::vector<std::string>& points,
+                                  TstnSurveydata& data, bool applyCorrections, const std::string& source) {
+    return StationReader(lines, applyCorrections, source).Read(points, data);
+}
+
+void ReadStationHeader(TstnHeader& header, const std::vector<std::string>& lines) {
+    std::size_t i = 0;
+    while (i < lines.size() && FirstChar(lines[i]) != StationMark) ++i;
+    if (i == lines.size()) return;
+    header[12] = lines[i].substr(1);
+    if (lines.size() - i < 4) return;
+    const std::vector<std::string> a = SplitHeaderLine(lines[i + 1], 8);
+    for (std::size_t k = 0; k <= 7; ++k) header[k] = a[k];
+    const std::vector<std::string> b = SplitHeaderLine(lines[i + 2], 2);
+    header[8] = b[0];
+    header[9] = b[1];
+    header[10] = lines[i + 3];
+}
+
+void ReadLeadingStationHeader(TstnHeader& header, const std::vector<std::string>& lines) {
+    if (lines.size() < 4) return;
+    header[12] = lines[0].empty() ? std::string() : lines[0].substr(1);
+    const std::vector<std::string> a = SplitHeaderLine(lines[1], 8);
+    for (std::size_t k = 0; k <= 7; ++k) header[k] = a[k];
+    const std::vector<std::string> b = SplitHeaderLine(lines[2], 2);
+    header[8] = b[0];
+    header[9] = b[1];
+    header[10] = SplitHeaderLine(lines[3], 2)[0];
+}
+
+std::vector<std::string> ResultSectionLines(const std::vector<std::string>& lines) {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (FirstChar(lines[i]) == ResultMark) return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end());
+    }
+    return {};
+}
+
+std::vector<std::string> LoadStationResults(const std::string& fileName) {
+    return ResultSectionLines(LoadListIfExists(fileName));
+}
+
+TstationReadResult ReadStationFile(const std::string& fileName, std::vector<std::string>& points,
+                                   TstnHeader& header, TstnSurveydata& data, bool applyCorrections) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) {
+        TstationReadResult result;
+        result.message = fileName + ": the file cannot be read";
+        return result;
+    }
+    const std::vector<std::string> lines = LoadListIfExists(fileName);
+    std::vector<std::string> readPoints;
+    TstnSurveydata readData;
+    TstationReadResult result = LinesToStation(lines, readPoints, readData, applyCorrections, fileName);
+    if (!result.ok) return result;
+    TstnHeader readHeader = header;
+    ReadStationHeader(readHeader, lines);
+    points = std::move(readPoints);
+    header = std::move(readHeader);
+    data = std::move(readData);
+    return result;
+}
