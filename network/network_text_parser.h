@@ -1,0 +1,10 @@
+#pragma once
+// Free operations on the network observation text (the parser itself is
+// TplaneNetAdjust::CollectPointNames / ParseObservations, plane_net_store.h).
+#include <string>
+#include <vector>
+
+// The station names of a text: every line without a comma (an empty line included),
+// upper-cased, each name once (compared without regard to ASCII letter case). True when no
+// station line repeats.
+bool ListNetworkStations(const std::vector<std::string>& lines, std::vector<std::string>& stations);
