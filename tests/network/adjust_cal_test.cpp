@@ -192,8 +192,11 @@ TEST(AdjustCal, RobustPassTakesOnlyTheWorstNewObservation) {
         EXPECT_EQ(fit.Downweighted, (oneArrayInt{3}));
         EXPECT_DOUBLE_EQ(fit.Q[3][3], q / TadjustCal::RobustWeight(function, u[3]));
         EXPECT_EQ(fit.Q[14][14], q) << "the second outlier waits for a later pass";
-        for (std::size_t i = 0; i < kPoints; ++i)
-            if (i != 3) EXPECT_EQ(fit.Q[i][i], q) << i;
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            if (i != 3) {
+                EXPECT_EQ(fit.Q[i][i], q) << i;
+            }
+        }
     }
 }
 
