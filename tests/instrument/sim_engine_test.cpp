@@ -76,14 +76,14 @@ TEST(SimEngine, GeoComDistanceNeedsAStartAndAPrism) {
     s.distanceTimeMs = 2000;
     SimEngine e(s);
     e.AimAt(0, true);
-    // Not started: angles only.
+    // Not started: the angles with a zero distance.
     SimResponse r = e.Respond("%R1Q,2108:3000,1", 0);
-    EXPECT_EQ(Code(r), sim::kRcAnglesOnly);
+    EXPECT_EQ(Code(r), 0);
     EXPECT_EQ(StrToFloatSafe(Values(r).at(2)), 0.0);
 
     e.Respond("%R1Q,2008:1,1", 1000);
     r = e.Respond("%R1Q,2108:500,1", 1000);  // ready at 3000, waits only 500
-    EXPECT_EQ(Code(r), sim::kRcAnglesOnly);
+    EXPECT_EQ(StrToFloatSafe(Values(r).at(2)), 0.0);
     EXPECT_EQ(r.delayMs, 500);
     r = e.Respond("%R1Q,2108:3000,1", 1500);  // the instrument waits for it
     EXPECT_EQ(Code(r), 0);
@@ -91,11 +91,12 @@ TEST(SimEngine, GeoComDistanceNeedsAStartAndAPrism) {
     EXPECT_DOUBLE_EQ(StrToFloatSafe(Values(r).at(2)), 100.0);
 
     e.Respond("%R1Q,2008:3,1", 4000);  // cleared
-    EXPECT_EQ(Code(e.Respond("%R1Q,2108:1000,1", 4000)), sim::kRcAnglesOnly);
+    EXPECT_EQ(Values(e.Respond("%R1Q,2108:1000,1", 4000)).at(2), "0.000000");
+    EXPECT_EQ(Code(e.Respond("%R1Q,2082:500,1", 4000)), sim::kRcAnglesOnly);
 
     e.AimAt(2, true);  // no prism on C
     e.Respond("%R1Q,2008:1,1", 5000);
-    EXPECT_EQ(Code(e.Respond("%R1Q,2108:1000,1", 9000)), sim::kRcAnglesOnly);
+    EXPECT_EQ(Values(e.Respond("%R1Q,2108:1000,1", 9000)).at(2), "0.000000");
 }
 
 TEST(SimEngine, GeoComFamiliesAndSettings) {

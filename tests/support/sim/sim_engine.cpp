@@ -291,7 +291,9 @@ SimEngine::Answer SimEngine::GeoCom(std::string_view rpc, const std::vector<std:
         const double v = MeasuredV();
         int delay = 0;
         const double d = DistanceReady(nowMs, LeadingInt(p.empty() ? std::string() : p[0]), delay);
-        return GeoComReply(d > 0.0 ? kRcOk : kRcAnglesOnly, {Rad(hz), Rad(v), Metres(d)}, delay);
+        // Without a distance the angles still come, with a zero distance; "angles only"
+        // (1285) is left to the fault switches.
+        return GeoComReply(kRcOk, {Rad(hz), Rad(v), Metres(d)}, delay);
     }
     if (rpc == "2082") {
         int delay = 0;

@@ -1,0 +1,64 @@
+#pragma once
+// A driver connected to the simulated total station, with scripted dialogs and a
+// test clock. ManualClock for instruments that always answer (every wait passes at
+// once, so the request sequence is exact and no time-out can fire); FastClock for
+// faults that need a time-out to pass.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument/theodolite_server.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/sim/instrument_simulator.h"
+#include "tests/support/test_clocks.h"
+
+template <class Driver>
+struct SimBench {
+    explicit SimBench(sim::Scene scene, int replyTimeoutS = 3, bool fastClock = false, std::uint8_t mode = 2)
+        : station(std::move(scene)), clock(fastClock ? static_cast<IClock*>(&fast) : &manual)
+    {
+        EXPECT_TRUE(station.ok());
+        driver = std::make_unique<Driver>("TS30", true, replyTimeoutS, TDriverServices{clock, &dialogs});
+        std::string error = "unset";
+        driver->OpenPort(error, station.devicePath(), 9600, 8, 0, 0);
+        EXPECT_EQ(error, "");
+        driver->Connected = error.empty();
+        driver->MeasureMode = mode;
+    }
+
+    // Requests received since the last call; waits for at least atLeast of them
+    // (setters get no reply, so they may still be on the way).
+    std::vector<std::string> Take(std::size_t atLeast = 0)
+    {
+        station.WaitForRequests(atLeast, 2000);
+        std::vector<std::string> r = station.requests();
+        station.ClearRequests();
+        return r;
+    }
+
+    std::size_t Count(const std::string& request) const
+    {
+        const std::vector<std::string> r = station.requests();
+        return static_cast<std::size_t>(std::count(r.begin(), r.end(), request));
+    }
+
+    sim::InstrumentSimulator station;
+    ManualClock manual;
+    FastClock fast{20.0};
+    IClock* clock;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Driver> driver;
+};
+
+using Requests = std::vector<std::string>;
+
+// The requests the instrument received since the last check are exactly these.
+#define EXPECT_SENT(bench, ...)                                  \
+    do {                                                         \
+        const Requests expected_ = __VA_ARGS__;                  \
+        EXPECT_EQ((bench).Take(expected_.size()), expected_);    \
+    } while (0)
