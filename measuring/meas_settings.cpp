@@ -1,0 +1,234 @@
+#include "measuring/meas_settings.h"
+
+#include <cstdint>
+
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "measuring/name_text.h"
+#include "measuring/run_paths.h"
+
+namespace rondavo {
+
+namespace {
+
+std::uint8_t WrapByte(long long v)
+{
+    return static_cast<std::uint8_t>(((v % 256) + 256) % 256);
+}
+
+// A blank in a typed field (an observer "Zhang San") must not split the line, so a line
+// that holds a comma is split at the comma; other lines keep the automatic separator.
+std::vector<std::string> SplitSettingsLine(const std::string& line, int minCount)
+{
+    if (line.find(',') != std::string::npos) return SplitToList(line, ',', minCount);
+    return SplitAuto(line, minCount);
+}
+
+std::uint8_t FieldByte(const std::string& field)
+{
+    return WrapByte(LeadingInt(field));
+}
+
+bool FieldSwitch(const std::string& field)
+{
+    return Trim(field) == "1";
+}
+
+std::string SwitchText(bool on)
+{
+    return on ? "1" : "0";
+}
+
+std::string ByteText(std::uint8_t b)
+{
+    return IntText(b);
+}
+
+}  // namespace
+
+TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
+{
+    TLimitsFromEditsResult result;
+    TMeasLimits l{};
+    const struct {
+        const std::string* text;
+        std::uint8_t* target;
+    } fields[] = {
+        {&e.Edit15, &l.dirSetCount},      {&e.Edit16, &l.twoCInSetLimit},
+        {&e.Edit17, &l.twoCBetweenSetsLimit}, {&e.Edit20, &l.closureLimit},
+        {&e.Edit19, &l.dirBetweenSetsLimit}, {&e.Edit21, &l.zenSetCount},
+        {&e.Edit24, &l.indexErrorLimit},  {&e.Edit23, &l.zenBetweenSetsLimit},
+        {&e.Edit25, &l.distSetCount},     {&e.Edit26, &l.distReadingCount},
+        {&e.Edit27, &l.distSpreadLimit},  {&e.Edit28, &l.distBetweenSetsLimit},
+        {&e.Edit5, &l.closureThreshold},
+    };
+    for (const auto& f : fields) {
+        const std::optional<int> v = StrictInt(*f.text);
+        if (!v) {
+            result.error = ConversionErrorText(*f.text);
+            return result;
+        }
+        *f.target = WrapByte(*v);
+    }
+    l.twoCInSetOn = e.CheckBox2 ? 1 : 0;
+    l.closureOn = e.CheckBox5 ? 1 : 0;
+    l.instrumentClass = WrapByte(e.RadioGroup1);
+    result.limits = l;
+    return result;
+}
+
+TLimitEdits LimitsToEdits(const TMeasLimits& l)
+{
+    TLimitEdits e;
+    e.Edit15 = ByteText(l.dirSetCount);
+    e.Edit16 = ByteText(l.twoCInSetLimit);
+    e.Edit17 = ByteText(l.twoCBetweenSetsLimit);
+    e.Edit20 = ByteText(l.closureLimit);
+    e.Edit19 = ByteText(l.dirBetweenSetsLimit);
+    e.Edit21 = ByteText(l.zenSetCount);
+    e.Edit24 = ByteText(l.indexErrorLimit);
+    e.Edit23 = ByteText(l.zenBetweenSetsLimit);
+    e.Edit25 = ByteText(l.distSetCount);
+    e.Edit26 = ByteText(l.distReadingCount);
+    e.Edit27 = ByteText(l.distSpreadLimit);
+    e.Edit28 = ByteText(l.distBetweenSetsLimit);
+    e.Edit5 = ByteText(l.closureThreshold);
+    e.CheckBox2 = l.twoCInSetOn == 1;
+    e.CheckBox5 = l.closureOn == 1;
+    e.RadioGroup1 = l.instrumentClass;
+    return e;
+}
+
+std::optional<TClassPreset> ClassPreset(int item)
+{
+    switch (item) {
+    case 0: return TClassPreset{8, 8, 4, 4, 5, 5};
+    case 1: return TClassPreset{9, 9, 6, 6, 5, 5};
+    case 2: return TClassPreset{13, 13, 8, 9, 7, 7};
+    default: return std::nullopt;
+    }
+}
+
+void ApplyClassPreset(TLimitEdits& e, int item)
+{
+    const std::optional<TClassPreset> p = ClassPreset(item);
+    if (!p) return;
+    e.Edit16 = IntText(p->edit16);
+    e.Edit17 = IntText(p->edit17);
+    e.Edit20 = IntText(p->edit20);
+    e.Edit19 = IntText(p->edit19);
+    e.Edit24 = IntText(p->edit24);
+    e.Edit23 = IntText(p->edit23);
+}
+
+std::vector<std::string> WriteSettings(const TMeasLimits& l, const TStationControls& c,
+                                       const std::string& projectDir)
+{
+    auto join = [](const std::vector<std::string>& fields) { return JoinList(fields, ","); };
+    std::vector<std::string> lines;
+    lines.push_back(join({"0", ByteText(l.instrumentClass)}));
+    lines.push_back(join({ByteText(l.dirSetCount), ByteText(l.twoCInSetOn), ByteText(l.twoCInSetLimit),
+                          ByteText(l.twoCBetweenSetsLimit), ByteText(l.closureLimit),
+                          ByteText(l.dirBetweenSetsLimit), ByteText(l.closureOn),
+                          ByteText(l.closureThreshold)}));
+    lines.push_back(join({ByteText(l.zenSetCount), ByteText(l.indexErrorLimit), ByteText(l.zenBetweenSetsLimit)}));
+    lines.push_back(join({ByteText(l.distSetCount), ByteText(l.distReadingCount), ByteText(l.distSpreadLimit),
+                          ByteText(l.distBetweenSetsLimit)}));
+    lines.push_back(join({c.cmb_stnname, c.Edit9, c.Edit10, IntText(c.ComboBox8), c.Edit3, c.Edit8, c.Edit2,
+                          c.Edit13, SwitchText(c.CheckBox17)}));
+    lines.push_back(projectDir);
+    lines.push_back(join({SwitchText(c.CheckBox8), SwitchText(c.CheckBox6), SwitchText(c.RadioButton1)}));
+    lines.push_back(join({SwitchText(c.CheckBox3), SwitchText(c.CheckBox4), SwitchText(c.CheckBox4), c.Edit7,
+                          c.Edit22, c.cmbPrismName}));
+    return lines;
+}
+
+TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeasLimits& limits,
+                              const TStationControls& controls)
+{
+    TParsedSettings p;
+    p.limits = limits;
+    p.controls = controls;
+    TMeasLimits& l = p.limits;
+    TStationControls& c = p.controls;
+    const std::size_t n = lines.size();
+
+    if (n > 0) {
+        const auto f = SplitSettingsLine(lines[0], 2);
+        l.instrumentClass = FieldByte(f[1]);
+    }
+    if (n > 1) {
+        const auto f = SplitSettingsLine(lines[1], 8);
+        l.dirSetCount = FieldByte(f[0]);
+        l.twoCInSetOn = FieldByte(f[1]);
+        l.twoCInSetLimit = FieldByte(f[2]);
+        l.twoCBetweenSetsLimit = FieldByte(f[3]);
+        l.closureLimit = FieldByte(f[4]);
+        l.dirBetweenSetsLimit = FieldByte(f[5]);
+        l.closureOn = FieldByte(f[6]);
+        l.closureThreshold = FieldByte(f[7]);
+    }
+    if (n > 2) {
+        const auto f = SplitSettingsLine(lines[2], 3);
+        l.zenSetCount = FieldByte(f[0]);
+        l.indexErrorLimit = FieldByte(f[1]);
+        l.zenBetweenSetsLimit = FieldByte(f[2]);
+    }
+    if (n > 3) {
+        const auto f = SplitSettingsLine(lines[3], 4);
+        l.distSetCount = FieldByte(f[0]);
+        l.distReadingCount = FieldByte(f[1]);
+        l.distSpreadLimit = FieldByte(f[2]);
+        l.distBetweenSetsLimit = FieldByte(f[3]);
+    }
+    if (n > 4) {
+        const auto f = SplitSettingsLine(lines[4], 9);
+        c.cmb_stnname = f[0];
+        c.Edit9 = f[1];
+        c.Edit10 = f[2];
+        c.ComboBox8 = LeadingInt(f[3]);
+        c.Edit3 = f[4];
+        c.Edit8 = f[5];
+        c.Edit2 = f[6];
+        c.Edit13 = f[7];
+        c.CheckBox17 = FieldSwitch(f[8]);
+    }
+    if (n > 5) {
+        if (IsExistingFolder(lines[5])) p.projectDir = lines[5];
+    }
+    if (n > 6) {
+        const auto f = SplitSettingsLine(lines[6], 3);
+        c.CheckBox8 = FieldSwitch(f[0]);
+        c.CheckBox6 = FieldSwitch(f[1]);
+        c.RadioButton1 = FieldSwitch(f[2]);
+    }
+    if (n > 7) {
+        const auto f = SplitSettingsLine(lines[7], 6);
+        c.CheckBox3 = FieldSwitch(f[0]);
+        c.CheckBox4 = FieldSwitch(f[1]);
+        c.Edit7 = f[3];
+        c.Edit22 = f[4];
+        c.cmbPrismName = f[5];
+    }
+    p.edits = LimitsToEdits(l);
+    return p;
+}
+
+std::string FindSettingsFile(const std::string& projectDir, const std::string& programDir)
+{
+    if (!projectDir.empty()) {
+        const std::string projectCopy = JoinPath(projectDir, SurveyDirName, SettingsFileName);
+        if (IsExistingFile(projectCopy)) return projectCopy;
+    }
+    const std::string programCopy = SettingsFileInProgramFolder(programDir);
+    if (IsExistingFile(programCopy)) return programCopy;
+    return {};
+}
+
+std::string SettingsFileInProgramFolder(const std::string& programDir)
+{
+    return InFolder(programDir, SettingsFileName);
+}
+
+}  // namespace rondavo

@@ -1,0 +1,102 @@
+#pragma once
+// The measuring settings: the record TMeasLimits, the limit page's edits and their class
+// presets, and SVYPARAMS.TXT (eight comma lines). The window copies its controls into the
+// plain records below and back, so every conversion here runs without a screen.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/meas_limits.h"
+#include "records/observation_records.h"
+
+namespace rondavo {
+
+// The limit page: each edit's text and the two switches and the class group.
+struct TLimitEdits {
+    std::string Edit15 = "1";   // byte 0  方向测回数
+    std::string Edit16 = "13";  // byte 2  within-set 2C
+    std::string Edit17 = "13";  // byte 3  各测回2C互差
+    std::string Edit20 = "8";   // byte 4  half-set closure
+    std::string Edit19 = "9";   // byte 5  各测回方向值互差
+    std::string Edit21 = "2";   // byte 6  竖角测回数
+    std::string Edit24 = "7";   // byte 7  同测回指标差互差
+    std::string Edit23 = "7";   // byte 8  各测回竖角互差
+    std::string Edit25 = "1";   // byte 9  距离测回数
+    std::string Edit26 = "1";   // byte 10 读数次数
+    std::string Edit27 = "5";   // byte 11 读数互差(mm)
+    std::string Edit28 = "3";   // byte 12 各测回距离互差(mm)
+    std::string Edit5 = "3";    // byte 13 closure threshold
+    bool CheckBox2 = false;     // byte 1  同测回2C互差
+    bool CheckBox5 = true;      // byte 14 半测回归零差
+    int RadioGroup1 = 2;        // byte 15 仪器等级
+
+    friend bool operator==(const TLimitEdits&, const TLimitEdits&) = default;
+};
+
+// The record from the edits. An edit that is not a whole number gives no record and the
+// platform's conversion message in error. Values wrap modulo 256.
+struct TLimitsFromEditsResult {
+    std::optional<TMeasLimits> limits;
+    std::string error;
+};
+TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& edits);
+
+// The edits showing a record.
+TLimitEdits LimitsToEdits(const TMeasLimits& limits);
+
+// The six limits that choosing an instrument class puts into the edits.
+struct TClassPreset {
+    int edit16, edit17, edit20, edit19, edit24, edit23;
+};
+std::optional<TClassPreset> ClassPreset(int item);
+void ApplyClassPreset(TLimitEdits& edits, int item);
+
+// The other controls kept in SVYPARAMS.TXT (lines 5, 7 and 8), with the designed defaults.
+struct TStationControls {
+    std::string cmb_stnname = "STN_A";
+    std::string Edit9;              // observer
+    std::string Edit10;             // recorder
+    int ComboBox8 = 0;              // weather: 0 晴, 1 阴, 2 雨
+    std::string Edit3 = "12.0";     // temperature
+    std::string Edit8 = "1013.0";   // pressure
+    std::string Edit2 = "0";        // instrument height
+    std::string Edit13 = "2";       // prism spacing
+    bool CheckBox17 = true;         // 自动学习
+    bool CheckBox8 = false;         // 其它测站
+    bool CheckBox6 = true;          // 不取标记数据
+    bool RadioButton1 = true;       // 自动 (RadioButton2 人工 is its opposite)
+    bool CheckBox3 = true;          // 方向值
+    bool CheckBox4 = true;          // 天顶距，斜距读
+    std::string Edit7 = "1";        // distance readings
+    std::string Edit22 = "1.5";     // prism height
+    std::string cmbPrismName = "1"; // prism number
+
+    friend bool operator==(const TStationControls&, const TStationControls&) = default;
+};
+
+// The eight lines of SVYPARAMS.TXT; lines 2 to 4 from the record, the rest from the controls.
+std::vector<std::string> WriteSettings(const TMeasLimits& limits, const TStationControls& controls,
+                                       const std::string& projectDir);
+
+// What reading a settings file changed.
+struct TParsedSettings {
+    TMeasLimits limits{};
+    TStationControls controls;
+    TLimitEdits edits;
+    std::optional<std::string> projectDir;  // set when line 6 names an existing folder
+};
+
+// Applies the lines present, in order, onto the given starting values; absent lines keep
+// them. The edits end up showing the record.
+TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeasLimits& limits,
+                              const TStationControls& controls);
+
+// The settings file to read: the project's SURVEY copy, then the program folder's. The
+// project candidate is skipped while no project folder is set. Empty when neither exists.
+std::string FindSettingsFile(const std::string& projectDir, const std::string& programDir);
+
+// The settings file that closing writes: always in the program folder.
+std::string SettingsFileInProgramFolder(const std::string& programDir);
+
+}  // namespace rondavo

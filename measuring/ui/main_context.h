@@ -1,0 +1,30 @@
+#pragma once
+// What every handler group of the main window works with: the window (to find components
+// by name), the module states, the dialogs and the clock. The main window owns all of it
+// and hands this to each group it creates.
+
+#include "instrument/driver_factory.h"
+#include "instrument/instrument_state.h"
+#include "measuring/main_state.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+class QWidget;
+
+namespace rondavo {
+
+class TSafeMessageBox;
+
+struct TMainContext {
+    QWidget* form = nullptr;
+    TRondavoState* state = nullptr;
+    TInstrumentState* instrument = nullptr;
+    // Questions of the UI thread; also safe from the measuring thread (it is the safe box).
+    IDialogs* dialogs = nullptr;
+    TSafeMessageBox* safeBox = nullptr;
+    IClock* clock = nullptr;
+    TDriverServices driverServices;  // what a new driver asks and waits through
+    TDriverCatalog catalog;          // the drivers the factory can make
+};
+
+}  // namespace rondavo

@@ -1,0 +1,312 @@
+#include "measuring/ui/settings_pages.h"
+
+#include <vector>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "measuring/instrument_startup.h"
+#include "measuring/name_text.h"
+#include "measuring/task_file.h"
+#include "measuring/ui/widget_access.h"
+
+namespace rondavo {
+
+namespace {
+
+void SetEditQuiet(const QObject* form, const char* name, const std::string& text)
+{
+    QLineEdit* e = Child<QLineEdit>(form, name);
+    const QSignalBlocker block(e);
+    SetText(e, text);
+}
+
+void SetCheckQuiet(const QObject* form, const char* name, bool on)
+{
+    QAbstractButton* b = Child<QAbstractButton>(form, name);
+    const QSignalBlocker block(b);
+    b->setChecked(on);
+}
+
+std::string EditText(const QObject* form, const char* name)
+{
+    return TextOf(Child<QLineEdit>(form, name));
+}
+
+bool Checked(const QObject* form, const char* name)
+{
+    return Child<QAbstractButton>(form, name)->isChecked();
+}
+
+}  // namespace
+
+// ---- limit page ----------------------------------------------------------------------
+
+TLimitPage::TLimitPage(const TMainContext& context, QObject* parent)
+    : QObject(parent),
+      ctx_(context),
+      settingsBook_(Child<QTabWidget>(context.form, "PageControl2")),
+      mainBook_(Child<QTabWidget>(context.form, "PageControl1")),
+      classItems_(Child<QButtonGroup>(context.form, "RadioGroup1Items"))
+{
+    connect(classItems_, &QButtonGroup::idClicked, this, &TLimitPage::RadioGroup1Click);
+    settingsPage_ = settingsBook_->currentIndex();
+    mainPage_ = mainBook_->currentIndex();
+    connect(settingsBook_, &QTabWidget::currentChanged, this, &TLimitPage::OnSettingsPageChanged);
+    connect(mainBook_, &QTabWidget::currentChanged, this, &TLimitPage::OnMainPageChanged);
+}
+
+TLimitEdits TLimitPage::ReadEdits() const
+{
+    const QObject* f = ctx_.form;
+    TLimitEdits e;
+    e.Edit15 = EditText(f, "Edit15");
+    e.Edit16 = EditText(f, "Edit16");
+    e.Edit17 = EditText(f, "Edit17");
+    e.Edit20 = EditText(f, "Edit20");
+    e.Edit19 = EditText(f, "Edit19");
+    e.Edit21 = EditText(f, "Edit21");
+    e.Edit24 = EditText(f, "Edit24");
+    e.Edit23 = EditText(f, "Edit23");
+    e.Edit25 = EditText(f, "Edit25");
+    e.Edit26 = EditText(f, "Edit26");
+    e.Edit27 = EditText(f, "Edit27");
+    e.Edit28 = EditText(f, "Edit28");
+    e.Edit5 = EditText(f, "Edit5");
+    e.CheckBox2 = Checked(f, "CheckBox2");
+    e.CheckBox5 = Checked(f, "CheckBox5");
+    e.RadioGroup1 = classItems_->checkedId();
+    return e;
+}
+
+void TLimitPage::ShowEdits(const TLimitEdits& e)
+{
+    const QObject* f = ctx_.form;
+    SetEditQuiet(f, "Edit15", e.Edit15);
+    SetEditQuiet(f, "Edit16", e.Edit16);
+    SetEditQuiet(f, "Edit17", e.Edit17);
+    SetEditQuiet(f, "Edit20", e.Edit20);
+    SetEditQuiet(f, "Edit19", e.Edit19);
+    SetEditQuiet(f, "Edit21", e.Edit21);
+    SetEditQuiet(f, "Edit24", e.Edit24);
+    SetEditQuiet(f, "Edit23", e.Edit23);
+    SetEditQuiet(f, "Edit25", e.Edit25);
+    SetEditQuiet(f, "Edit26", e.Edit26);
+    SetEditQuiet(f, "Edit27", e.Edit27);
+    SetEditQuiet(f, "Edit28", e.Edit28);
+    SetEditQuiet(f, "Edit5", e.Edit5);
+    SetCheckQuiet(f, "CheckBox2", e.CheckBox2);
+    SetCheckQuiet(f, "CheckBox5", e.CheckBox5);
+    // Setting the class must not run its presets: the loaded limits win.
+    const QSignalBlocker block(classItems_);
+    if (QAbstractButton* item = classItems_->button(e.RadioGroup1)) {
+        item->setChecked(true);
+    } else {
+        // An index the group does not have selects nothing.
+        classItems_->setExclusive(false);
+        for (QAbstractButton* b : classItems_->buttons()) b->setChecked(false);
+        classItems_->setExclusive(true);
+    }
+}
+
+bool TLimitPage::TakeLimits(bool report)
+{
+    const TLimitsFromEditsResult r = LimitsFromEdits(ReadEdits());
+    if (!r.limits) {
+        if (report) ctx_.dialogs->notice("", r.error);
+        return false;
+    }
+    ctx_.state->MeasLimits = *r.limits;
+    return true;
+}
+
+void TLimitPage::RadioGroup1Click(int item)
+{
+    TLimitEdits e = ReadEdits();
+    ApplyClassPreset(e, item);
+    ShowEdits(e);
+}
+
+void TLimitPage::TabSheet4Exit()
+{
+    TakeLimits(true);
+}
+
+void TLimitPage::TabSheetPathExit()
+{
+    TakeLimits(true);
+}
+
+void TLimitPage::OnSettingsPageChanged(int index)
+{
+    const int left = settingsPage_;
+    settingsPage_ = index;
+    QWidget* leftPage = settingsBook_->widget(left);
+    if (!leftPage) return;
+    const QString name = leftPage->objectName();
+    if (name != "TabSheet4" && name != "TabSheetPath") return;
+    if (!TakeLimits(true)) {
+        // Leaving is abandoned: the page with the broken edit stays in front.
+        const QSignalBlocker block(settingsBook_);
+        settingsBook_->setCurrentIndex(left);
+        settingsPage_ = left;
+    }
+}
+
+void TLimitPage::OnMainPageChanged(int index)
+{
+    const int left = mainPage_;
+    mainPage_ = index;
+    QWidget* leftPage = mainBook_->widget(left);
+    if (!leftPage || leftPage->objectName() != "TabSheet1") return;
+    QWidget* inner = settingsBook_->currentWidget();
+    if (!inner) return;
+    const QString name = inner->objectName();
+    if (name != "TabSheet4" && name != "TabSheetPath") return;
+    if (!TakeLimits(true)) {
+        const QSignalBlocker block(mainBook_);
+        mainBook_->setCurrentIndex(left);
+        mainPage_ = left;
+    }
+}
+
+// ---- station page ---------------------------------------------------------------------
+
+TStationPage::TStationPage(const TMainContext& context, QObject* parent)
+    : QObject(parent),
+      ctx_(context),
+      stationBox_(Child<QComboBox>(context.form, "cmb_stnname")),
+      connection_(Child<QLabel>(context.form, "Label37"))
+{
+    connect(Child<QPushButton>(context.form, "Button29"), &QPushButton::clicked, this, &TStationPage::Button29Click);
+    connect(stationBox_->lineEdit(), &QLineEdit::editingFinished, this, &TStationPage::TakeStationName);
+}
+
+TStationControls TStationPage::ReadControls() const
+{
+    const QObject* f = ctx_.form;
+    TStationControls c;
+    c.cmb_stnname = TextOf(stationBox_);
+    c.Edit9 = EditText(f, "Edit9");
+    c.Edit10 = EditText(f, "Edit10");
+    c.ComboBox8 = Child<QComboBox>(f, "ComboBox8")->currentIndex();
+    c.Edit3 = EditText(f, "Edit3");
+    c.Edit8 = EditText(f, "Edit8");
+    c.Edit2 = EditText(f, "Edit2");
+    c.Edit13 = EditText(f, "Edit13");
+    c.CheckBox17 = Checked(f, "CheckBox17");
+    c.CheckBox8 = Checked(f, "CheckBox8");
+    c.CheckBox6 = Checked(f, "CheckBox6");
+    c.RadioButton1 = Checked(f, "RadioButton1");
+    c.CheckBox3 = Checked(f, "CheckBox3");
+    c.CheckBox4 = Checked(f, "CheckBox4");
+    c.Edit7 = EditText(f, "Edit7");
+    c.Edit22 = EditText(f, "Edit22");
+    c.cmbPrismName = TextOf(Child<QComboBox>(f, "cmbPrismName"));
+    return c;
+}
+
+void TStationPage::ShowControls(const TStationControls& c)
+{
+    const QObject* f = ctx_.form;
+    {
+        const QSignalBlocker block(stationBox_);
+        const QSignalBlocker blockEdit(stationBox_->lineEdit());
+        stationBox_->setEditText(ToQString(c.cmb_stnname));
+    }
+    SetEditQuiet(f, "Edit9", c.Edit9);
+    SetEditQuiet(f, "Edit10", c.Edit10);
+    {
+        QComboBox* weather = Child<QComboBox>(f, "ComboBox8");
+        const QSignalBlocker block(weather);
+        weather->setCurrentIndex(c.ComboBox8 >= 0 && c.ComboBox8 < weather->count() ? c.ComboBox8 : -1);
+    }
+    SetEditQuiet(f, "Edit3", c.Edit3);
+    SetEditQuiet(f, "Edit8", c.Edit8);
+    SetEditQuiet(f, "Edit2", c.Edit2);
+    SetEditQuiet(f, "Edit13", c.Edit13);
+    SetCheckQuiet(f, "CheckBox17", c.CheckBox17);
+    SetCheckQuiet(f, "CheckBox8", c.CheckBox8);
+    SetCheckQuiet(f, "CheckBox6", c.CheckBox6);
+    SetCheckQuiet(f, "RadioButton1", c.RadioButton1);
+    SetCheckQuiet(f, "RadioButton2", !c.RadioButton1);
+    // The task editors: filling them must not write into the task grid.
+    SetCheckQuiet(f, "CheckBox3", c.CheckBox3);
+    SetCheckQuiet(f, "CheckBox4", c.CheckBox4);
+    SetEditQuiet(f, "Edit7", c.Edit7);
+    Child<QLineEdit>(f, "Edit7")->setReadOnly(!c.CheckBox4);
+    SetEditQuiet(f, "Edit22", c.Edit22);
+    {
+        QComboBox* prism = Child<QComboBox>(f, "cmbPrismName");
+        const QSignalBlocker block(prism);
+        const int item = prism->findText(ToQString(c.cmbPrismName));
+        if (item >= 0) prism->setCurrentIndex(item);
+        prism->setEditText(ToQString(c.cmbPrismName));
+    }
+}
+
+void TStationPage::TakeStationName()
+{
+    std::string notice;
+    SetStationName(*ctx_.state, TextOf(stationBox_), &notice);
+    if (!notice.empty()) {
+        const QSignalBlocker block(stationBox_);
+        stationBox_->setEditText(ToQString(ctx_.state->StationName));
+        ctx_.dialogs->notice("", notice);
+    }
+}
+
+void TStationPage::ShowConnection(bool connected, const std::string& text)
+{
+    connection_->setText(ToQString(text));
+    connection_->setStyleSheet(connected ? "color: #008000;" : "color: #ff0000;");
+}
+
+void TStationPage::Button29Click()
+{
+    // The driver a run (or a running request) holds must not be freed under it.
+    const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
+    if (ctx_.state->Run.RunExists() || (driver && driver->InUse())) {
+        ctx_.dialogs->notice("", "测量进行中，不能连接仪器!");
+        return;
+    }
+    const TConnectOutcome r =
+        ConnectInstrument(*ctx_.instrument, ctx_.state->ProgramDir, true, ctx_.driverServices, ctx_.catalog);
+    if (!r.parsed) {
+        ctx_.dialogs->notice("", r.error);
+        return;
+    }
+    ShowConnection(r.connected, r.label);
+    connection_->setToolTip(ToQString(r.error));
+    SetComboItemsKeepText(Child<QComboBox>(ctx_.form, "cmbPrismName"), ctx_.instrument->PrismNames);
+}
+
+std::string TStationPage::ObserverText() const
+{
+    return EditText(ctx_.form, "Edit9");
+}
+
+std::string TStationPage::RecorderText() const
+{
+    return EditText(ctx_.form, "Edit10");
+}
+
+std::string TStationPage::WeatherText() const
+{
+    return TextOf(Child<QComboBox>(ctx_.form, "ComboBox8"));
+}
+
+std::string TStationPage::StationEditText() const
+{
+    return TextOf(stationBox_);
+}
+
+}  // namespace rondavo

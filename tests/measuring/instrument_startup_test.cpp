@@ -1,0 +1,128 @@
+// The instrument at start-up and on connecting from the main window: the offline driver
+// from instParam.txt or the built-in lines, strict whole numbers, the prism lists.
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "measuring/instrument_startup.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_clocks.h"
+
+using namespace rondavo;
+
+namespace {
+
+void WriteParams(const TempDir& dir, const std::string& portLine, const std::string& instrumentLine,
+                 const std::string& prismLines)
+{
+    std::ofstream(dir.file("instParam.txt"), std::ios::binary)
+        << "1.3.1\r\n仪器通信与棱镜参数:\r\n" << portLine << "\r\n" << instrumentLine << "\r\n" << prismLines;
+}
+
+struct Fixture {
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+    TDriverServices services{&clock, &dialogs};
+    TInstrumentState instrument;
+};
+
+}  // namespace
+
+TEST(InstrumentStartup, OfflineDriverFromTheFile)
+{
+    TempDir dir;
+    WriteParams(dir, "COM3,9600,7,2,2,300", "Sokkia,SET2C,SN 77,1,-30,12.5,200,0", "1,,,\r\n");
+    Fixture f;
+    const TConnectOutcome r = ConnectInstrument(f.instrument, dir.path(), false, f.services, TDriverCatalog{});
+    ASSERT_TRUE(r.parsed) << r.error;
+    EXPECT_FALSE(r.connectAttempted);
+    ASSERT_TRUE(f.instrument.CurrentDriver);
+    const TTheodoliteServer& d = *f.instrument.CurrentDriver;
+    EXPECT_EQ(d.Brand, "Sokkia");
+    EXPECT_EQ(d.Model, "SET2C");
+    EXPECT_EQ(d.SerialNumber, "SN 77");
+    EXPECT_EQ(d.MeasureMode, 1);
+    EXPECT_EQ(d.PrismConstantMm, -30.0);
+    EXPECT_EQ(d.Ppm, 12.5);
+    // Times below their minimums are raised; the face change is half the full turn.
+    EXPECT_EQ(d.DistanceWaitMs, 500);
+    EXPECT_EQ(d.FullTurnTimeMs, 1000);
+    EXPECT_EQ(d.FaceChangeTimeMs, 500);
+    EXPECT_FALSE(d.Connected);
+    EXPECT_FALSE(d.Motorised);
+    EXPECT_EQ(d.ReplyTimeoutS, 3);
+
+    TInstParamSettings s;
+    std::string error;
+    ASSERT_TRUE(ParseInstParamSettings({"", "", "COM3,9600,7,2,2,300"}, s, error));
+    EXPECT_EQ(s.port.portName, "COM3");
+    EXPECT_EQ(s.port.baud, 9600);
+    EXPECT_EQ(s.port.byteSize, 7);
+    EXPECT_EQ(s.port.parity, 2);
+    EXPECT_EQ(s.port.stopBits, 0);        // one stop bit whatever the file says
+    EXPECT_EQ(s.port.replyTimeoutS, 255);  // 300 s does not fit the byte
+}
+
+TEST(InstrumentStartup, BuiltInLinesWhenTheFileIsMissing)
+{
+    TempDir dir;
+    Fixture f;
+    const TConnectOutcome r = ConnectInstrument(f.instrument, dir.path(), false, f.services, TDriverCatalog{});
+    ASSERT_TRUE(r.parsed);
+    const TTheodoliteServer& d = *f.instrument.CurrentDriver;
+    EXPECT_EQ(d.Brand, "Leica");
+    EXPECT_EQ(d.Model, "TCA2003");
+    EXPECT_EQ(d.SerialNumber, "24450");
+    EXPECT_EQ(d.MeasureMode, 2);
+    EXPECT_EQ(d.DistanceWaitMs, 3000);
+    EXPECT_EQ(d.FullTurnTimeMs, 1000);
+    EXPECT_FALSE(LoadStartupPrismList(f.instrument, dir.path()));
+    EXPECT_TRUE(f.instrument.PrismNames.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("instParam.txt")));
+}
+
+TEST(InstrumentStartup, PortNumbersMustBeWholeNumbers)
+{
+    for (const char* port : {"COM2,115200x,8,0,1,5", "COM2,115200,8.0,0,1,5", "COM2,115200,8,0,1,"}) {
+        TempDir dir;
+        WriteParams(dir, port, "Leica,TCA2003,1,2,0,0,3000,1000", "");
+        Fixture f;
+        f.instrument.CurrentDriver = std::make_unique<TTheodoliteServer>("old", false, 3, f.services);
+        TTheodoliteServer* old = f.instrument.CurrentDriver.get();
+        const TConnectOutcome r = ConnectInstrument(f.instrument, dir.path(), true, f.services, TDriverCatalog{});
+        EXPECT_FALSE(r.parsed) << port;
+        EXPECT_NE(r.error.find("is not a valid integer value"), std::string::npos);
+        // Nothing is created or replaced.
+        EXPECT_EQ(f.instrument.CurrentDriver.get(), old);
+    }
+}
+
+TEST(InstrumentStartup, StartupPrismListSkipsEmptyLinesConnectingDoesNot)
+{
+    TempDir dir;
+    WriteParams(dir, "/dev/null-no-such-port,9600,8,0,1,1", "Leica,NOSUCH,1,2,0,0,3000,1000",
+                "1,,,\r\n  \r\nB 2,-30,1.5,\r\n");
+    Fixture f;
+    ASSERT_TRUE(LoadStartupPrismList(f.instrument, dir.path()));
+    EXPECT_EQ(f.instrument.PrismNames, (std::vector<std::string>{"1", "B 2"}));
+    ASSERT_EQ(f.instrument.PrismCorrections.size(), 2u);
+    EXPECT_EQ(f.instrument.PrismCorrections[1].x, -30.0);
+    EXPECT_EQ(f.instrument.PrismCorrections[1].y, 1.5);
+
+    // A model no driver serves: the factory's notice, no driver, "未连接"; the prism list is
+    // rebuilt from every prism line, the blank one too, and twice gives no duplicates.
+    for (int round = 0; round < 2; ++round) {
+        f.dialogs.acknowledge("不支持该仪器类型！\rNOSUCH");
+        const TConnectOutcome r = ConnectInstrument(f.instrument, dir.path(), true, f.services, TDriverCatalog{});
+        ASSERT_TRUE(r.parsed);
+        EXPECT_TRUE(r.connectAttempted);
+        EXPECT_FALSE(r.connected);
+        EXPECT_EQ(r.label, "未连接");
+        EXPECT_EQ(r.error, "连接仪器失败!");
+        EXPECT_FALSE(f.instrument.CurrentDriver);
+        EXPECT_EQ(f.instrument.PrismNames, (std::vector<std::string>{"1", "", "B 2"}));
+        EXPECT_EQ(f.instrument.PrismCorrections.size(), 3u);
+    }
+}

@@ -1,0 +1,201 @@
+// SVYPARAMS.TXT and the limit page's record: reading, writing back line for line, the
+// designed defaults, the class presets and broken fields.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "measuring/meas_settings.h"
+#include "tests/support/temp_dir.h"
+
+using namespace rondavo;
+
+namespace {
+
+TMeasLimits DesignedLimits()
+{
+    const auto r = LimitsFromEdits(TLimitEdits{});
+    EXPECT_TRUE(r.limits.has_value()) << r.error;
+    return r.limits.value_or(TMeasLimits{});
+}
+
+}  // namespace
+
+TEST(MeasSettings, DesignedEditsGiveTheClassTwoRecord)
+{
+    const TMeasLimits l = DesignedLimits();
+    EXPECT_EQ(l.dirSetCount, 1);
+    EXPECT_EQ(l.twoCInSetOn, 0);
+    EXPECT_EQ(l.twoCInSetLimit, 13);
+    EXPECT_EQ(l.twoCBetweenSetsLimit, 13);
+    EXPECT_EQ(l.closureLimit, 8);
+    EXPECT_EQ(l.dirBetweenSetsLimit, 9);
+    EXPECT_EQ(l.zenSetCount, 2);
+    EXPECT_EQ(l.indexErrorLimit, 7);
+    EXPECT_EQ(l.zenBetweenSetsLimit, 7);
+    EXPECT_EQ(l.distSetCount, 1);
+    EXPECT_EQ(l.distReadingCount, 1);
+    EXPECT_EQ(l.distSpreadLimit, 5);
+    EXPECT_EQ(l.distBetweenSetsLimit, 3);
+    EXPECT_EQ(l.closureThreshold, 3);
+    EXPECT_EQ(l.closureOn, 1);
+    EXPECT_EQ(l.instrumentClass, 2);
+    EXPECT_EQ(LimitsToEdits(l), TLimitEdits{});
+}
+
+TEST(MeasSettings, WriteThenReadGivesTheSameRecordAndControls)
+{
+    TStationControls c;
+    c.cmb_stnname = "STN_B";
+    c.Edit9 = "Zhang San";  // a blank in a typed field must not split the line
+    c.Edit10 = "Li Si";
+    c.ComboBox8 = 2;
+    c.Edit2 = "1.62";
+    c.CheckBox17 = false;
+    c.CheckBox8 = true;
+    c.CheckBox6 = false;
+    c.RadioButton1 = false;
+    c.CheckBox4 = false;
+    c.Edit7 = "3";
+    c.Edit22 = "1.75";
+    c.cmbPrismName = "B 2";
+    TMeasLimits l = DesignedLimits();
+    l.twoCInSetOn = 1;
+    l.instrumentClass = 1;
+
+    const std::vector<std::string> lines = WriteSettings(l, c, "/nowhere");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "0,1");
+    EXPECT_EQ(lines[1], "1,1,13,13,8,9,1,3");
+    EXPECT_EQ(lines[2], "2,7,7");
+    EXPECT_EQ(lines[3], "1,1,5,3");
+    EXPECT_EQ(lines[4], "STN_B,Zhang San,Li Si,2,12.0,1013.0,1.62,2,0");
+    EXPECT_EQ(lines[5], "/nowhere");
+    EXPECT_EQ(lines[6], "1,0,0");
+    EXPECT_EQ(lines[7], "1,0,0,3,1.75,B 2");
+
+    const TParsedSettings p = ParseSettings(lines, TMeasLimits{}, TStationControls{});
+    EXPECT_EQ(p.limits, l);
+    EXPECT_EQ(p.controls, c);
+    EXPECT_EQ(p.edits, LimitsToEdits(l));
+    EXPECT_FALSE(p.projectDir.has_value());  // the folder does not exist
+    EXPECT_EQ(WriteSettings(p.limits, p.controls, "/nowhere"), lines);
+}
+
+TEST(MeasSettings, ReadLineByLine)
+{
+    TempDir dir;
+
+    // Line 2 of 1,1,9,9,6,6,1,3: 2C 9 and 9, closure 6, directions 6, closure above 3, 2C on.
+    TParsedSettings p = ParseSettings({"0,2", "1,1,9,9,6,6,1,3"}, DesignedLimits(), TStationControls{});
+    EXPECT_EQ(p.limits.instrumentClass, 2);
+    EXPECT_EQ(p.limits.twoCInSetOn, 1);
+    EXPECT_EQ(p.limits.twoCInSetLimit, 9);
+    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 9);
+    EXPECT_EQ(p.limits.closureLimit, 6);
+    EXPECT_EQ(p.limits.dirBetweenSetsLimit, 6);
+    EXPECT_EQ(p.limits.closureOn, 1);
+    EXPECT_EQ(p.limits.closureThreshold, 3);
+    // The class item of the file keeps the limits of the file in the edits.
+    EXPECT_EQ(p.edits.Edit16, "9");
+    EXPECT_EQ(p.edits.Edit20, "6");
+    EXPECT_EQ(p.edits.RadioGroup1, 2);
+    // Absent lines keep what the controls held.
+    EXPECT_EQ(p.controls, TStationControls{});
+
+    // Broken numbers read 0 (a damaged line 2 switches the closure check off); values wrap.
+    p = ParseSettings({"x", "a,b,,300,-1,7x"}, DesignedLimits(), TStationControls{});
+    EXPECT_EQ(p.limits.instrumentClass, 0);
+    EXPECT_EQ(p.limits.dirSetCount, 0);
+    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 44);
+    EXPECT_EQ(p.limits.closureLimit, 0);
+    EXPECT_EQ(p.limits.dirBetweenSetsLimit, 7);
+    EXPECT_EQ(p.limits.closureOn, 0);
+
+    // Line 6 is the project folder only when it exists and is a folder.
+    std::ofstream(dir.file("file.txt")) << "x";
+    const std::vector<std::string> base = WriteSettings(DesignedLimits(), TStationControls{}, "");
+    for (const auto& [line6, used] : std::vector<std::pair<std::string, bool>>{
+             {dir.path(), true}, {dir.file("missing"), false}, {dir.file("file.txt"), false}, {"", false}}) {
+        std::vector<std::string> lines = base;
+        lines[5] = line6;
+        const TParsedSettings q = ParseSettings(lines, TMeasLimits{}, TStationControls{});
+        EXPECT_EQ(q.projectDir.has_value(), used) << line6;
+        if (used) {
+            EXPECT_EQ(*q.projectDir, line6);
+        }
+    }
+
+    // A line without commas keeps the automatic separator (semicolons, blanks).
+    p = ParseSettings({"0;1", "1 0 13 13 8 9 1 3"}, TMeasLimits{}, TStationControls{});
+    EXPECT_EQ(p.limits.instrumentClass, 1);
+    EXPECT_EQ(p.limits.twoCInSetLimit, 13);
+}
+
+TEST(MeasSettings, ObserverWithABlankKeepsTheStationName)
+{
+    const TParsedSettings p =
+        ParseSettings({"0,2", "1,0,13,13,8,9,1,3", "2,7,7", "1,1,5,3", "STN_A,Zhang San,Li,0,12.0,1013.0,0,2,1"},
+                      TMeasLimits{}, TStationControls{});
+    EXPECT_EQ(p.controls.cmb_stnname, "STN_A");
+    EXPECT_EQ(p.controls.Edit9, "Zhang San");
+    EXPECT_EQ(p.controls.Edit10, "Li");
+    EXPECT_EQ(p.controls.Edit3, "12.0");
+    EXPECT_TRUE(p.controls.CheckBox17);
+}
+
+TEST(MeasSettings, LimitEditThatIsNotAWholeNumber)
+{
+    for (const char* bad : {"1.5", "", "x", "12a", "99999999999"}) {
+        TLimitEdits e;
+        e.Edit19 = bad;
+        const auto r = LimitsFromEdits(e);
+        EXPECT_FALSE(r.limits.has_value()) << bad;
+        EXPECT_EQ(r.error, std::string("\"") + bad + "\" is not a valid integer value");
+    }
+    TLimitEdits e;
+    e.Edit19 = " 300";
+    e.Edit17 = "-1";
+    const auto r = LimitsFromEdits(e);
+    ASSERT_TRUE(r.limits.has_value());
+    EXPECT_EQ(r.limits->dirBetweenSetsLimit, 44);
+    EXPECT_EQ(r.limits->twoCBetweenSetsLimit, 255);
+}
+
+TEST(MeasSettings, ClassPresets)
+{
+    const struct {
+        int item;
+        std::vector<std::string> six;
+    } cases[] = {
+        {0, {"8", "8", "4", "4", "5", "5"}},
+        {1, {"9", "9", "6", "6", "5", "5"}},
+        {2, {"13", "13", "8", "9", "7", "7"}},
+    };
+    for (const auto& c : cases) {
+        TLimitEdits e;
+        e.Edit16 = e.Edit17 = e.Edit20 = e.Edit19 = e.Edit24 = e.Edit23 = "1";
+        ApplyClassPreset(e, c.item);
+        EXPECT_EQ((std::vector<std::string>{e.Edit16, e.Edit17, e.Edit20, e.Edit19, e.Edit24, e.Edit23}), c.six);
+        EXPECT_EQ(e.Edit27, "5");  // the other limits stay
+    }
+    TLimitEdits e;
+    ApplyClassPreset(e, 5);
+    EXPECT_EQ(e, TLimitEdits{});
+}
+
+TEST(MeasSettings, SettingsLookupNeverUsesAnEmptyProjectFolder)
+{
+    TempDir program;
+    TempDir project;
+    EXPECT_EQ(FindSettingsFile("", program.path()), "");
+    std::ofstream(program.file("SVYPARAMS.TXT")) << "0,2\n";
+    EXPECT_EQ(FindSettingsFile("", program.path()), program.file("SVYPARAMS.TXT"));
+    EXPECT_EQ(FindSettingsFile(project.path(), program.path()), program.file("SVYPARAMS.TXT"));
+    std::filesystem::create_directory(project.file("SURVEY"));
+    std::ofstream(project.file("SURVEY/SVYPARAMS.TXT")) << "0,1\n";
+    EXPECT_EQ(FindSettingsFile(project.path(), program.path()), project.file("SURVEY/SVYPARAMS.TXT"));
+    EXPECT_EQ(SettingsFileInProgramFolder(program.path()), program.file("SVYPARAMS.TXT"));
+    EXPECT_EQ(SettingsFileInProgramFolder(""), "");
+}
