@@ -1,0 +1,82 @@
+#include "records/backup_restore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "records/observation_records.h"
+#include "records/station_file_writer.h"
+
+namespace {
+
+struct SetBackup {
+    std::string path;
+    std::string name;
+    int number = 0;
+};
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The extension of a file name after its last point; empty when there is none.
+std::string Extension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool StartsWithMark(const std::string& line, char mark) { return !line.empty() && line.front() == mark; }
+
+}  // namespace
+
+std::vector<std::string> RestoreStationFromBackup(const std::string& folder, TstationReadResult* readResult) {
+    if (readResult != nullptr) *readResult = TstationReadResult{true, {}, 0};
+    if (folder.empty()) return {};
+
+    std::vector<SetBackup> backups;
+    for (const std::string& name : ListFolderNew(folder, "*.*", false)) {
+        const std::string ext = Extension(name);
+        if (ext.size() < 2 || ext[0] != 'B') continue;
+        const std::string path = JoinPath(folder, name, "");
+        if (!IsRegularFile(path)) continue;
+        backups.push_back(SetBackup{path, name, LeadingInt(ext.substr(1, 2))});
+    }
+    const std::string instFile = JoinPath(folder, BackupStationFileName, "");
+    if (backups.empty() || !IsRegularFile(instFile)) return {};
+
+    // Equal numbers keep a fixed order (by name), whatever the listing's order.
+    std::sort(backups.begin(), backups.end(), [](const SetBackup& a, const SetBackup& b) {
+        return a.number != b.number ? a.number < b.number : a.name < b.name;
+    });
+
+    std::vector<std::string> setBlocks;
+    std::vector<std::string> last;
+    for (const SetBackup& b : backups) {
+        std::vector<std::string> lines = LoadListIfExists(b.path);
+        auto it = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return StartsWithMark(l, RoundMark); });
+        setBlocks.insert(setBlocks.end(), it, lines.end());
+        last = std::move(lines);
+    }
+
+    std::vector<std::string> text;
+    text.push_back(std::string(1, StationMark) + (last.empty() ? std::string() : last[0]));
+    for (std::string& l : LoadListIfExists(instFile)) text.push_back(std::move(l));
+    for (std::size_t i = 1; i < last.size() && !StartsWithMark(last[i], RoundMark); ++i) text.push_back(last[i]);
+    text.insert(text.end(), setBlocks.begin(), setBlocks.end());
+
+    std::vector<std::string> points;
+    TstnSurveydata data;
+    const TstationReadResult read = LinesToStation(text, points, data, false, folder);
+    if (!read.ok) {
+        if (readResult != nullptr) *readResult = read;
+        return {};
+    }
+    TstnHeader header;
+    ReadLeadingStationHeader(header, text);
+    return StationToLines(points, header, data);
+}
