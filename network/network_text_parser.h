@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+// The network text of station files in folder: per station (files of one station merged)
+// a station line and its L, S and H lines, from the files' result sections. A missing file
+// and one whose result section has no result line add nothing.
+std::vector<std::string> BuildNetworkText(const std::string& folder,
+                                          const std::vector<std::string>& fileNames);
+
 // The station names of a text: every line without a comma (an empty line included),
 // upper-cased, each name once (compared without regard to ASCII letter case). True when no
 // station line repeats.
