@@ -1,0 +1,413 @@
+#include "instrument/instrum_settings.h"
+
+#include "foundation/array_helpers.h"
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "instrument/trim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <utility>
+
+namespace instrum {
+
+namespace {
+
+std::string Whole(long long v)
+{
+    return FloatToStrFmt(static_cast<double>(v), 0, 0);
+}
+
+// A parity field that is not a whole number of the box's range falls back to none.
+int ParityIndex(const std::string& text)
+{
+    const std::optional<int> v = WholeNumber(text);
+    return v && *v >= 0 && *v < ParityCount ? *v : 0;
+}
+
+// The leading digits, as the mode fields are read; a value beyond the radio group's items
+// leaves the mode as it was.
+void ApplyMode(TInstrumControls& c, const std::string& text)
+{
+    const int mode = LeadingInt(text);
+    if (mode < ModeCount) c.measureMode = mode;
+}
+
+void ApplyPortLine(TInstrumControls& c, const TPortLine& p)
+{
+    c.port = p.port;
+    c.baud = p.baud;
+    c.byteSize = p.byteSize;
+    c.parity = ParityIndex(p.parity);
+    c.stopBits = p.stopBits;
+    c.replyTimeout = p.replyTimeout;
+}
+
+bool WriteLinesCrLf(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+TPortLine PortLineOf(const TInstrumControls& c)
+{
+    return TPortLine{c.port, c.baud, c.byteSize, Whole(c.parity), c.stopBits, c.replyTimeout};
+}
+
+TInstrumentLine InstrumentLineOf(const TInstrumControls& c, const TTheodoliteServer* driver)
+{
+    TInstrumentLine i;
+    i.brand = c.maker.Text();
+    i.model = c.model.Text();
+    i.serialNumber = c.serial.Text();
+    i.measureMode = Whole(c.measureMode);
+    i.prismConstant = c.prismConstant;
+    i.ppm = c.ppm;
+    i.distanceWait = driver ? Whole(driver->DistanceWaitMs) : "500";
+    i.fullTurnTime = driver ? Whole(driver->FullTurnTimeMs) : "1000";
+    return i;
+}
+
+}  // namespace
+
+// ---- TChoiceList
+
+std::string TChoiceList::Text() const
+{
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
+                                                                 : std::string();
+}
+
+int TChoiceList::Find(const std::string& text, bool caseSensitive) const
+{
+    return IndexOfText(items, text, caseSensitive);
+}
+
+void TChoiceList::SelectAdding(const std::string& text, bool caseSensitive)
+{
+    index = Find(text, caseSensitive);
+    if (index >= 0) return;
+    // A lone empty item only stands for "no serial numbers known"; it gives way.
+    if (items.size() == 1 && items[0].empty()) items.clear();
+    items.push_back(text);
+    index = static_cast<int>(items.size()) - 1;
+}
+
+// ---- filling the boxes
+
+void FillMakerCombo(TInstrumControls& c)
+{
+    c.maker.items = InstrumentMakers;
+    if (c.maker.index >= static_cast<int>(c.maker.items.size())) c.maker.index = -1;
+}
+
+void FillModelCombo(TInstrumControls& c)
+{
+    c.model.items.clear();
+    if (c.maker.index == 0)
+        c.model.items = LeicaModelList();
+    else if (c.maker.index == 1)
+        c.model.items = SokkiaModelList();
+    c.model.index = c.model.items.empty() ? -1 : 0;
+}
+
+void FillSerialCombo(TInstrumControls& c, const std::string& programDir)
+{
+    c.serial.items = ListLibrarySerials(programDir, c.maker.Text(), c.model.Text());
+    if (c.serial.items.empty()) c.serial.items.push_back(std::string());
+    c.serial.index = 0;
+}
+
+void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& e)
+{
+    ApplyMode(c, e.instrument.measureMode);
+    c.prismConstant = e.instrument.prismConstant;
+    c.ppm = e.instrument.ppm;
+    c.heldDistanceWait = e.instrument.distanceWait;
+    c.heldFullTurnTime = e.instrument.fullTurnTime;
+    ApplyPortLine(c, e.port);
+}
+
+bool LoadFromLibrary(TInstrumControls& c, const std::string& programDir, const std::string& brand,
+                     const std::string& model, const std::string& serialNumber)
+{
+    const std::optional<TLibraryEntry> e = ::LoadFromLibrary(programDir, brand, model, serialNumber);
+    if (!e) return false;
+    ApplyLibraryEntry(c, *e);
+    return true;
+}
+
+std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
+                                                    const std::string& programDir)
+{
+    FillMakerCombo(c);
+    if (lines.size() > 2) ApplyPortLine(c, ParsePortLine(lines[2]));
+    if (lines.size() > 3) {
+        const TInstrumentLine inst = ParseInstrumentLine(lines[3]);
+        c.maker.index = c.maker.Find(inst.brand, false);
+        // The model list must hold the maker's models before one is chosen, and a model
+        // it does not offer is kept rather than lost.
+        FillModelCombo(c);
+        c.model.SelectAdding(inst.model, false);
+        // The library line of the instrument these boxes now name; its port overrides the
+        // port line, the instrument line's own fields below override its corrections.
+        LoadFromLibrary(c, programDir, c.maker.Text(), c.model.Text(), inst.serialNumber);
+        FillSerialCombo(c, programDir);
+        c.serial.SelectAdding(inst.serialNumber, true);
+        ApplyMode(c, inst.measureMode);
+        c.prismConstant = inst.prismConstant;
+        c.ppm = inst.ppm;
+        c.heldDistanceWait = inst.distanceWait;
+        c.heldFullTurnTime = inst.fullTurnTime;
+    }
+    if (lines.size() < 5) return std::nullopt;
+    std::vector<TPrismLine> rows;
+    for (std::size_t i = 4; i < lines.size(); ++i) rows.push_back(ParsePrismLine(lines[i]));
+    return rows;
+}
+
+void SelectCurrentInstrument(TInstrumControls& c, const TTheodoliteServer& driver, const std::string& programDir)
+{
+    const std::string configuredModel = c.model.Text();
+    c.maker.index = c.maker.Find(driver.Brand, false);
+    FillModelCombo(c);
+    const int listed = c.model.Find(driver.Model, false);
+    if (listed >= 0)
+        c.model.index = listed;
+    else
+        c.model.SelectAdding(configuredModel.empty() ? driver.Model : configuredModel, false);
+    FillSerialCombo(c, programDir);
+    c.serial.SelectAdding(driver.SerialNumber, true);
+}
+
+// ---- the lines written
+
+std::string BuildPortLine(const TInstrumControls& c)
+{
+    return ::BuildPortLine(PortLineOf(c));
+}
+
+std::string BuildInstrumentLine(const TInstrumControls& c, const TTheodoliteServer* driver)
+{
+    return ::BuildInstrumentLine(InstrumentLineOf(c, driver));
+}
+
+std::vector<std::string> GetSettingsLines(const TInstrumControls& c, const TTheodoliteServer* driver,
+                                          const std::vector<TPrismLine>& prismRows)
+{
+    return BuildInstParamLines(PortLineOf(c), InstrumentLineOf(c, driver), prismRows);
+}
+
+bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
+                             const std::string& instrumentLine, const std::string& portLine)
+{
+    if (!driver || !driver->Connected || driver->SerialNumber.empty()) return false;
+    const TInstrumentLine own = ParseInstrumentLine(instrumentLine);
+    const std::string path = JoinPath(programDir, InstLibFileName, "");
+    std::vector<std::string> lines = LoadListIfExists(path);
+    const std::string line = BuildLibraryLine(instrumentLine, portLine);
+    const int found = FindInLibrary(lines, own.brand, own.model, own.serialNumber);
+    if (found >= 0)
+        lines[static_cast<std::size_t>(found)] = line;
+    else
+        lines.push_back(line);
+    return WriteLinesCrLf(path, lines);
+}
+
+void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections)
+{
+    std::vector<std::string> newNames;
+    coor_3s newCorrections;
+    for (const TPrismLine& r : rows) {
+        newNames.push_back(r.id);
+        newCorrections.push_back(
+            coor_3{StrToFloatSafe(r.longitudinal), StrToFloatSafe(r.transverse), StrToFloatSafe(r.vertical)});
+    }
+    names = std::move(newNames);
+    corrections = std::move(newCorrections);
+}
+
+// ---- connecting
+
+std::optional<int> WholeNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size()) return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + (ch - '0');
+        if (value > static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string WholeNumberError(const std::string& text)
+{
+    return "\"" + text + "\" is not a valid integer value";
+}
+
+bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
+                     std::string& error)
+{
+    error.clear();
+    std::optional<int> baud, byteSize, timeout;
+    const std::pair<std::optional<int>*, const std::string*> fields[] = {
+        {&baud, &c.baud}, {&byteSize, &c.byteSize}, {&timeout, &c.replyTimeout}};
+    for (const auto& [value, text] : fields) {
+        *value = WholeNumber(*text);
+        if (!*value) {
+            error = WholeNumberError(*text);
+            return false;
+        }
+    }
+
+    instrument = TInstrumentSettings{};
+    instrument.brand = c.maker.Text();
+    instrument.model = c.model.Text();
+    instrument.serialNumber = c.serial.Text();
+    instrument.prismConstantMm = StrToFloatSafe(c.prismConstant);
+    instrument.ppm = StrToFloatSafe(c.ppm);
+    instrument.measureMode = static_cast<std::uint8_t>(std::clamp(c.measureMode, 0, ModeCount - 1));
+
+    port = TPortSettings{};
+    port.portName = c.port;
+    port.baud = *baud;
+    port.byteSize = static_cast<std::uint8_t>(std::clamp(*byteSize, 0, 255));
+    port.parity = static_cast<std::uint8_t>(std::clamp(c.parity, 0, ParityCount - 1));
+    port.stopBits = 0;  // one stop bit, whatever the box shows
+    port.replyTimeoutS = static_cast<std::uint8_t>(std::clamp(*timeout, 0, 255));
+    return true;
+}
+
+TConnectOutcome Connect(TInstrumControls& c, TInstrumentState& state, const TDriverServices& services,
+                        const TDriverCatalog& catalog)
+{
+    TConnectOutcome out;
+    TInstrumentSettings instrument;
+    TPortSettings port;
+    if (!ConnectSettings(c, instrument, port, out.error)) return out;
+    out.started = true;
+
+    CreateInstrumentDriver(out.error, state.CurrentDriver, instrument, port, services, catalog);
+    TTheodoliteServer* driver = state.CurrentDriver.get();
+    if (!out.error.empty()) {
+        out.resultText = out.error;
+    } else {
+        out.resultText = "连接成功!";
+        if (driver) {
+            c.serial.SelectAdding(driver->SerialNumber, true);
+            driver->SetTimeouts(65535, 0, 0, 10, 1000);
+        }
+    }
+    out.connected = driver && driver->Connected;
+    out.labelText = c.model.Text();
+    return out;
+}
+
+TDisconnectOutcome Disconnect(TInstrumentState& state)
+{
+    TDisconnectOutcome out;
+    TTheodoliteServer* driver = state.CurrentDriver.get();
+    if (!driver) return out;
+    out.done = true;
+    if (!driver->InUse()) {
+        out.ok = driver->Disconnect();
+        try {
+            state.CurrentDriver.reset();
+        } catch (...) {
+            // Freeing the driver must not keep the window from going on.
+        }
+    }
+    out.resultText = out.ok ? "已断开仪器" : "断开仪器失败！";
+    return out;
+}
+
+// ---- tests and calibration
+
+std::int32_t DistanceWaitFromElapsed(double elapsedMs)
+{
+    const double ms = std::nearbyint(std::max(elapsedMs, 0.0) * 1.05);
+    return static_cast<std::int32_t>(std::min(ms, 5000.0));
+}
+
+std::int32_t FaceChangeFromElapsed(double elapsedMs)
+{
+    const double ms = std::nearbyint(std::max(elapsedMs, 0.0));
+    return static_cast<std::int32_t>(std::min(ms, 10000.0));
+}
+
+TTestResult ReadTestResult(TTheodoliteServer& driver)
+{
+    TTestResult r;
+    r.reply = driver.Reply;
+    r.hz = FloatToStrFmt(driver.GetHz(), 6);
+    r.v = FloatToStrFmt(driver.GetV(), 6);
+    r.slope = FloatToStrFmt(driver.GetSlopeDistance(true), 4);
+    return r;
+}
+
+TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
+                              const std::vector<std::string>& batch)
+{
+    IClock& clock = driver.Clock();
+    switch (kind) {
+    case TTestKind::Angles:
+        driver.FineAim(0.08, 0.08);
+        driver.MeasureAnglesOrAsk();
+        break;
+    case TTestKind::Distance: {
+        driver.FineAim(0.08, 0.08);
+        driver.DistanceWaitMs = 1;
+        const double t0 = clock.monotonicMs();
+        driver.MeasureDistanceOrAsk();
+        driver.DistanceWaitMs = DistanceWaitFromElapsed(clock.monotonicMs() - t0);
+        break;
+    }
+    case TTestKind::Face: {
+        driver.FaceChangeTimeMs = 0;
+        driver.FullTurnTimeMs = 0;
+        const double t0 = clock.monotonicMs();
+        driver.ChangeFace();
+        driver.FaceChangeTimeMs = FaceChangeFromElapsed(clock.monotonicMs() - t0);
+        driver.FullTurnTimeMs = 2 * driver.FaceChangeTimeMs;
+        break;
+    }
+    case TTestKind::Command:
+        driver.Command = command;
+        driver.Transact(500, 0, CaptionReceive);
+        break;
+    case TTestKind::Batch:
+        for (const std::string& line : batch) {
+            const std::string text = TrimControls(line);
+            if (text.empty()) continue;
+            driver.Command = text;
+            const double t0 = clock.monotonicMs();
+            driver.Transact(500, 0, CaptionReceive);
+            // The instrument gets half a second per command, however fast it answered.
+            for (double left = 500.0 - (clock.monotonicMs() - t0); left > 0.0;
+                 left = 500.0 - (clock.monotonicMs() - t0))
+                clock.sleepMs(static_cast<int>(std::min(std::ceil(left), 10.0)));
+        }
+        break;
+    }
+    return ReadTestResult(driver);
+}
+
+}  // namespace instrum

@@ -1,0 +1,162 @@
+#pragma once
+// What the instrument settings window does, apart from its widgets: its controls as plain
+// values, instParam.txt and library lines read into them, the lines written back,
+// connecting and disconnecting, the tests with their calibrations, and the prism list it
+// hands to the rest of the program. The window moves these values to and from its boxes.
+
+#include "foundation/value_types.h"
+#include "instrument/driver_factory.h"
+#include "instrument/inst_params.h"
+#include "instrument/instrument_state.h"
+#include "platform/clock.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace instrum {
+
+// A drop-down list: its items and the selected one (-1: nothing selected).
+struct TChoiceList {
+    TarrString items;
+    int index = -1;
+
+    std::string Text() const;
+    // Position of text among the items; -1 when absent.
+    int Find(const std::string& text, bool caseSensitive) const;
+    // Selects text, adding it as an item first when it is not listed: a configured value
+    // that no list offers must still be written back as it was.
+    void SelectAdding(const std::string& text, bool caseSensitive);
+};
+
+struct TInstrumControls {
+    TChoiceList maker;            // ComboBox7
+    TChoiceList model;            // ComboBox6
+    TChoiceList serial;           // ComboBox8
+    int measureMode = 2;          // RadioGroup2
+    std::string prismConstant = "0";  // Edit13, mm
+    std::string ppm = "0";            // Edit12
+    // Instrument fields 6 and 7 as last read; kept, never handed to a driver.
+    std::string heldDistanceWait;
+    std::string heldFullTurnTime;
+
+    std::string port = "COM1";    // ComboBox5
+    std::string baud = "19200";   // ComboBox1
+    std::string byteSize = "8";   // ComboBox2
+    int parity = 0;               // ComboBox3: 0 none, 1 odd, 2 even
+    std::string stopBits = "1";   // ComboBox4, shown and stored only
+    std::string replyTimeout = "5";  // Edit10, seconds
+};
+
+inline constexpr int ParityCount = 3;
+inline constexpr int ModeCount = 3;
+
+// ---- filling the boxes
+
+void FillMakerCombo(TInstrumControls& c);
+// The models of the chosen maker, the first selected.
+void FillModelCombo(TInstrumControls& c);
+// The library's serial numbers of the chosen maker and model (one empty item when there are
+// none), the first selected.
+void FillSerialCombo(TInstrumControls& c, const std::string& programDir);
+
+// The library line of that instrument into the mode, corrections, held times and port
+// fields. False when there is no such line.
+bool LoadFromLibrary(TInstrumControls& c, const std::string& programDir, const std::string& brand,
+                     const std::string& model, const std::string& serialNumber);
+void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& entry);
+
+// instParam.txt's lines into the controls: makers; the port line; maker and model of the
+// instrument line, then its library line (whose port fields override the port line), then
+// its serial number, measuring mode, prism constant and ppm. lines is empty when there is
+// no file (the design defaults stay). The prism rows of a file with at least five lines,
+// else nothing (the table keeps its rows).
+std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
+                                                    const std::string& programDir);
+
+// The boxes show the driver's maker, model and serial number. A model that is not listed
+// (a SET instrument names itself) keeps the configured model the driver was made for; a
+// serial number that is not listed is added.
+void SelectCurrentInstrument(TInstrumControls& c, const TTheodoliteServer& driver, const std::string& programDir);
+
+// ---- the lines written
+
+std::string BuildPortLine(const TInstrumControls& c);
+// The times come from the driver, or 500 and 1000 without one.
+std::string BuildInstrumentLine(const TInstrumControls& c, const TTheodoliteServer* driver);
+// Version, caption, port line, instrument line, one line per prism row.
+std::vector<std::string> GetSettingsLines(const TInstrumControls& c, const TTheodoliteServer* driver,
+                                          const std::vector<TPrismLine>& prismRows);
+
+// Replaces or appends the library line of the instrument the line describes: its own
+// brand, model and serial number fields (the boxes it was built from) pick the line, so
+// an instrument that names itself differently from its box is still found. Only for a
+// connected driver with a serial number; true when the file was written.
+bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
+                             const std::string& instrumentLine, const std::string& portLine);
+
+// The prism table's rows as the shared prism list; unreadable corrections are 0.
+void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections);
+
+// ---- connecting
+
+// The platform's strict whole-number conversion (blanks before, a sign, digits, nothing
+// after, 32 bits); nothing for any other text.
+std::optional<int> WholeNumber(const std::string& text);
+std::string WholeNumberError(const std::string& text);
+
+// The factory's settings from the boxes. False with the conversion message when the baud
+// rate, byte size or time-out is not a whole number. The time-out is kept in one byte, so
+// it is clamped to 0..255 s rather than wrapped.
+bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
+                     std::string& error);
+
+struct TConnectOutcome {
+    bool started = false;     // false: a number box was not a whole number; nothing changed
+    std::string error;        // the conversion message or the factory's error text
+    std::string resultText;   // Edit6
+    bool connected = false;   // LblInst drawn green
+    std::string labelText;    // LblInst: the model box text
+};
+
+// Replaces the current driver by a connected one for the boxes' instrument; a connected
+// driver's serial number is added to the serial box and selected.
+TConnectOutcome Connect(TInstrumControls& c, TInstrumentState& state, const TDriverServices& services,
+                        const TDriverCatalog& catalog);
+
+struct TDisconnectOutcome {
+    bool done = false;        // false: there was no driver, nothing shown
+    bool ok = false;
+    std::string resultText;   // "已断开仪器" or "断开仪器失败！"
+};
+
+// Disconnects and frees the current driver. A driver still held by an operation is not
+// freed under it: that counts as a failure.
+TDisconnectOutcome Disconnect(TInstrumentState& state);
+
+// ---- tests and calibration
+
+enum class TTestKind { Angles, Distance, Face, Command, Batch };
+
+struct TTestResult {
+    std::string reply;     // Edit6
+    std::string hz;        // Edit5, 6 decimals
+    std::string v;         // Edit9, 6 decimals
+    std::string slope;     // Edit11, 4 decimals, corrected
+};
+
+// The distance wait from a measured distance's duration: 1.05 times it, halves to even,
+// at most 5000 ms.
+std::int32_t DistanceWaitFromElapsed(double elapsedMs);
+// The face-change time from its duration, halves to even, at most 10000 ms.
+std::int32_t FaceChangeFromElapsed(double elapsedMs);
+
+// Runs one test on the driver and reads the results. Distance and face change set the
+// driver's waits from their durations on the driver's clock; a batch sends its non-empty
+// lines trimmed, at least 0.5 s apart.
+TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
+                              const std::vector<std::string>& batch);
+
+TTestResult ReadTestResult(TTheodoliteServer& driver);
+
+}  // namespace instrum

@@ -1,0 +1,379 @@
+// The instrument settings window's logic: reading instParam.txt and library lines into the
+// controls, the lines written back, the library line replaced or appended, connecting with
+// strict numbers, disconnecting, the calibration rounding and the prism list.
+
+#include <gtest/gtest.h>
+
+#include "foundation/field_split.h"
+#include "instrument/instrum_settings.h"
+#include "tests/instrument/test_driver.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_clocks.h"
+
+#include <fstream>
+#include <thread>
+
+using namespace instrum;
+
+namespace {
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+}
+
+const std::vector<std::string> kParam = {
+    "1.3.1", "仪器通信与棱镜参数:", "COM3,9600,7,1,2,10", "Leica,TS30,365021,1,-30,5,2500,4000",
+    "1,0,0,0", "2,-30,1.5,"};
+
+struct Bench {
+    Bench() { FillMakerCombo(c); }
+    std::unique_ptr<TTestDriver> Driver(const std::string& brand, const std::string& model, const std::string& serial,
+                                        bool connected = true)
+    {
+        auto d = std::make_unique<TTestDriver>(clock, dialogs);
+        d->Brand = brand;
+        d->Model = model;
+        d->SerialNumber = serial;
+        d->Connected = connected;
+        return d;
+    }
+    std::vector<std::string> Library() const { return LoadListIfExists(dir.file(InstLibFileName)); }
+
+    TempDir dir;
+    TInstrumControls c;
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+// ---- reading instParam.txt
+
+TEST(InstrumLoad, InstrumentLineWithoutLibraryFillsEveryBox)
+{
+    Bench b;
+    const auto rows = LoadSettings(b.c, kParam, b.dir.path());
+    EXPECT_EQ(b.c.port, "COM3");
+    EXPECT_EQ(b.c.baud, "9600");
+    EXPECT_EQ(b.c.byteSize, "7");
+    EXPECT_EQ(b.c.parity, 1);
+    EXPECT_EQ(b.c.stopBits, "2");
+    EXPECT_EQ(b.c.replyTimeout, "10");
+    EXPECT_EQ(b.c.maker.Text(), "Leica");
+    EXPECT_EQ(b.c.model.items, LeicaModelList());
+    EXPECT_EQ(b.c.model.Text(), "TS30");
+    // No library: the configured serial is still offered and selected.
+    EXPECT_EQ(b.c.serial.items, (TarrString{"365021"}));
+    EXPECT_EQ(b.c.serial.Text(), "365021");
+    EXPECT_EQ(b.c.measureMode, 1);
+    EXPECT_EQ(b.c.prismConstant, "-30");
+    EXPECT_EQ(b.c.ppm, "5");
+    EXPECT_EQ(b.c.heldDistanceWait, "2500");
+    EXPECT_EQ(b.c.heldFullTurnTime, "4000");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1].id, "2");
+    EXPECT_EQ((*rows)[1].longitudinal, "-30");
+    EXPECT_EQ((*rows)[1].transverse, "1.5");
+}
+
+TEST(InstrumLoad, LibraryPortOverridesThePortLineAndTheInstrumentLineOverridesTheLibrary)
+{
+    Bench b;
+    WriteLines(b.dir.file(InstLibFileName), {"Leica,TS30,111,2,0,0,500,1000,COM9,4800,8,0,1,3",
+                                             "Leica,TS30,365021,0,-10,3,900,1800,/dev/ttyUSB0,115200,8,2,1,7"});
+    LoadSettings(b.c, kParam, b.dir.path());
+    EXPECT_EQ(b.c.port, "/dev/ttyUSB0");
+    EXPECT_EQ(b.c.baud, "115200");
+    EXPECT_EQ(b.c.byteSize, "8");
+    EXPECT_EQ(b.c.parity, 2);
+    EXPECT_EQ(b.c.stopBits, "1");
+    EXPECT_EQ(b.c.replyTimeout, "7");
+    EXPECT_EQ(b.c.measureMode, 1);
+    EXPECT_EQ(b.c.prismConstant, "-30");
+    EXPECT_EQ(b.c.ppm, "5");
+    EXPECT_EQ(b.c.serial.items, (TarrString{"111", "365021"}));
+    EXPECT_EQ(b.c.serial.Text(), "365021");
+}
+
+TEST(InstrumLoad, ValuesNoListOffersAreKept)
+{
+    struct Case {
+        std::string instrumentLine;
+        std::string maker, model, serial;
+        int mode;
+    } cases[] = {
+        // A model differing in letter case selects the listed one.
+        {"Leica,ts30,A1,2,0,0,500,1000", "Leica", "TS30", "A1", 2},
+        // A model no table names stays as configured rather than being written empty.
+        {"Sokkia,SET2C II,D20417,1,0,0,500,1000", "Sokkia", "SET2C II", "D20417", 1},
+        // An unknown maker: no models, the configured one still kept.
+        {"Topo,GX9,S9,0,0,0,500,1000", "", "GX9", "S9", 0},
+        // A mode beyond the radio group's items leaves the design default.
+        {"Leica,TS50,S5,7,0,0,500,1000", "Leica", "TS50", "S5", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.instrumentLine);
+        Bench b;
+        LoadSettings(b.c, {"1.3.1", "x", "COM1,19200,8,0,1,5", k.instrumentLine}, b.dir.path());
+        EXPECT_EQ(b.c.maker.Text(), k.maker);
+        EXPECT_EQ(b.c.model.Text(), k.model);
+        EXPECT_EQ(b.c.serial.Text(), k.serial);
+        EXPECT_EQ(b.c.measureMode, k.mode);
+    }
+}
+
+TEST(InstrumLoad, ShortAndOddFiles)
+{
+    Bench b;
+    // No file: design defaults, no prism rows.
+    EXPECT_FALSE(LoadSettings(b.c, {}, b.dir.path()));
+    EXPECT_EQ(b.c.port, "COM1");
+    EXPECT_EQ(b.c.baud, "19200");
+    EXPECT_EQ(b.c.maker.items, InstrumentMakers);
+    EXPECT_EQ(b.c.maker.index, -1);
+
+    // Semicolons read like commas; a parity that is no whole number falls back to none;
+    // four lines give no prism rows, so the table keeps its own.
+    Bench s;
+    EXPECT_FALSE(LoadSettings(s.c, {"1.3.1", "x", "COM4;2400;7;odd;1;6", "Leica;TCA2003;9;2;1;2;500;1000"},
+                              s.dir.path()));
+    EXPECT_EQ(s.c.port, "COM4");
+    EXPECT_EQ(s.c.baud, "2400");
+    EXPECT_EQ(s.c.parity, 0);
+    EXPECT_EQ(s.c.replyTimeout, "6");
+    EXPECT_EQ(s.c.model.Text(), "TCA2003");
+    EXPECT_EQ(s.c.serial.Text(), "9");
+
+    // A lone prism id gives empty corrections.
+    Bench p;
+    const auto rows = LoadSettings(p.c, {"1.3.1", "x", "", "", "5"}, p.dir.path());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].id, "5");
+    EXPECT_EQ((*rows)[0].vertical, "");
+}
+
+TEST(InstrumLoad, ChoosingASerialLoadsThatInstrumentsLibraryLine)
+{
+    Bench b;
+    WriteLines(b.dir.file(InstLibFileName), {"", "Leica,TS30,111,0,-17.5,2,800,1600,COM7,38400,8,1,1,9",
+                                             "Leica,TS30,222,2,0,0,500,1000,COM8,9600,8,0,1,5"});
+    LoadSettings(b.c, kParam, b.dir.path());
+    b.c.serial.index = b.c.serial.Find("111", true);
+    ASSERT_TRUE(LoadFromLibrary(b.c, b.dir.path(), b.c.maker.Text(), b.c.model.Text(), b.c.serial.Text()));
+    EXPECT_EQ(b.c.measureMode, 0);
+    EXPECT_EQ(b.c.prismConstant, "-17.5");
+    EXPECT_EQ(b.c.port, "COM7");
+    EXPECT_EQ(b.c.baud, "38400");
+    EXPECT_EQ(b.c.parity, 1);
+    EXPECT_EQ(b.c.heldDistanceWait, "800");
+    EXPECT_FALSE(LoadFromLibrary(b.c, b.dir.path(), "leica", "TS30", "111"));  // brands compare exactly
+}
+
+TEST(InstrumLoad, SelectCurrentInstrumentShowsTheDriversInstrument)
+{
+    Bench b;
+    WriteLines(b.dir.file(InstLibFileName), {"Sokkia,SET2C,D1,1,0,0,500,1000,COM1,9600,8,0,1,5"});
+    LoadSettings(b.c, {"1.3.1", "x", "COM1,9600,8,0,1,5", "Sokkia,SET2C,D1,1,0,0,500,1000"}, b.dir.path());
+    // The SET instrument named itself "SET2C II" and reported another serial number.
+    auto d = b.Driver("Sokkia", "SET2C II", "D20417");
+    SelectCurrentInstrument(b.c, *d, b.dir.path());
+    EXPECT_EQ(b.c.maker.Text(), "Sokkia");
+    EXPECT_EQ(b.c.model.Text(), "SET2C");
+    EXPECT_EQ(b.c.serial.items, (TarrString{"D1", "D20417"}));
+    EXPECT_EQ(b.c.serial.Text(), "D20417");
+
+    auto leica = b.Driver("Leica", "TS15", "77");
+    SelectCurrentInstrument(b.c, *leica, b.dir.path());
+    EXPECT_EQ(b.c.model.Text(), "TS15");
+    EXPECT_EQ(b.c.serial.items, (TarrString{"77"}));  // the empty placeholder gave way
+}
+
+// ---- the lines written
+
+TEST(InstrumWrite, SettingsLinesComeBackAsTheyWereRead)
+{
+    Bench b;
+    const auto rows = LoadSettings(b.c, kParam, b.dir.path());
+    auto d = b.Driver("Leica", "TS30", "365021");
+    d->DistanceWaitMs = 2500;
+    d->FullTurnTimeMs = 4000;
+    EXPECT_EQ(GetSettingsLines(b.c, d.get(), *rows), kParam);
+
+    // Without a driver the times are the defaults.
+    const auto lines = GetSettingsLines(b.c, nullptr, *rows);
+    EXPECT_EQ(lines[3], "Leica,TS30,365021,1,-30,5,500,1000");
+    EXPECT_EQ(BuildPortLine(b.c), "COM3,9600,7,1,2,10");
+}
+
+TEST(InstrumWrite, LibraryLineIsReplacedOrAppended)
+{
+    Bench b;
+    LoadSettings(b.c, kParam, b.dir.path());
+    auto d = b.Driver("Leica", "TS30", "365021");
+    const std::string port = BuildPortLine(b.c);
+    const std::string first = BuildInstrumentLine(b.c, d.get());
+
+    EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), first, port));
+    EXPECT_EQ(b.Library(), (std::vector<std::string>{first + "," + port}));
+
+    // The same instrument again, changed: one line, replaced in place; blank lines kept.
+    WriteLines(b.dir.file(InstLibFileName), {"Sokkia,SET2C,1,1,0,0,500,1000,COM1,9600,8,0,1,5", "",
+                                             first + "," + port});
+    b.c.ppm = "7";
+    const std::string changed = BuildInstrumentLine(b.c, d.get());
+    EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), changed, port));
+    EXPECT_EQ(b.Library(), (std::vector<std::string>{"Sokkia,SET2C,1,1,0,0,500,1000,COM1,9600,8,0,1,5", "",
+                                                     changed + "," + port}));
+
+    // Another serial number of the same model, and a brand differing in case: new lines.
+    b.c.serial.SelectAdding("365099", true);
+    const std::string other = BuildInstrumentLine(b.c, d.get());
+    EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), other, port));
+    const std::string lower = "leica" + other.substr(5);
+    EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), lower, port));
+    EXPECT_EQ(b.Library().size(), 5u);
+    EXPECT_EQ(b.Library()[3], other + "," + port);
+    EXPECT_EQ(b.Library()[4], lower + "," + port);
+}
+
+TEST(InstrumWrite, AnInstrumentNamingItselfDifferentlyKeepsOneLibraryLine)
+{
+    // The SET driver's identity replaced its model; the line is built from the boxes and
+    // must be found by them, not by the driver's name for itself.
+    Bench b;
+    LoadSettings(b.c, {"1.3.1", "x", "COM1,9600,8,0,1,5", "Sokkia,SET2C,D20417,1,0,0,500,1000"}, b.dir.path());
+    auto d = b.Driver("Sokkia", "SET2C II", "D20417");
+    for (int close = 0; close < 3; ++close)
+        EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), BuildInstrumentLine(b.c, d.get()), BuildPortLine(b.c)));
+    ASSERT_EQ(b.Library().size(), 1u);
+    EXPECT_EQ(SplitToList(b.Library()[0], ',')[1], "SET2C");
+}
+
+TEST(InstrumWrite, LibraryIsWrittenOnlyForAConnectedDriverWithASerial)
+{
+    Bench b;
+    LoadSettings(b.c, kParam, b.dir.path());
+    auto offline = b.Driver("Leica", "TS30", "365021", false);
+    auto noSerial = b.Driver("Leica", "TS30", "");
+    const std::string line = BuildInstrumentLine(b.c, nullptr);
+    EXPECT_FALSE(instrum::SaveToInstrumentLibrary(b.dir.path(), nullptr, line, BuildPortLine(b.c)));
+    EXPECT_FALSE(instrum::SaveToInstrumentLibrary(b.dir.path(), offline.get(), line, BuildPortLine(b.c)));
+    EXPECT_FALSE(instrum::SaveToInstrumentLibrary(b.dir.path(), noSerial.get(), line, BuildPortLine(b.c)));
+    EXPECT_TRUE(b.Library().empty());
+}
+
+TEST(InstrumWrite, PrismListFromTheTable)
+{
+    std::vector<std::string> names{"old"};
+    coor_3s corrections{{1, 2, 3}};
+    RebuildPrismList({{"1", "0", "0", ""}, {"2", "-30", "0", ""}, {"B", "x", "", "2.5"}}, names, corrections);
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "B"}));
+    ASSERT_EQ(corrections.size(), 3u);
+    EXPECT_EQ(corrections[1].x, -30.0);
+    EXPECT_EQ(corrections[1].y, 0.0);
+    EXPECT_EQ(corrections[2].x, 0.0);
+    EXPECT_EQ(corrections[2].z, 2.5);
+}
+
+// ---- connecting and disconnecting
+
+TEST(InstrumConnect, NumberBoxesAreStrictAndTheTimeOutFitsOneByte)
+{
+    struct Case {
+        std::string baud, byteSize, timeout;
+        bool ok;
+        int timeoutS;
+    } cases[] = {
+        {"19200", "8", "5", true, 5},      {"19200", "8", "300", true, 255}, {"19200", "8", "-4", true, 0},
+        {" 9600", "7", "+12", true, 12},   {"19200", "8", "5s", false, 0},   {"19200.0", "8", "5", false, 0},
+        {"19200", "", "5", false, 0},      {"19200", "8", "99999999999", false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.baud + "|" + k.byteSize + "|" + k.timeout);
+        TInstrumControls c;
+        c.baud = k.baud;
+        c.byteSize = k.byteSize;
+        c.replyTimeout = k.timeout;
+        c.stopBits = "2";
+        TInstrumentSettings inst;
+        TPortSettings port;
+        std::string error;
+        EXPECT_EQ(ConnectSettings(c, inst, port, error), k.ok);
+        if (k.ok) {
+            EXPECT_EQ(port.replyTimeoutS, k.timeoutS);
+            EXPECT_EQ(port.stopBits, 0);  // always one stop bit
+        } else {
+            EXPECT_NE(error.find("is not a valid integer value"), std::string::npos);
+        }
+    }
+}
+
+TEST(InstrumConnect, ABrokenNumberLeavesTheOldDriverAlone)
+{
+    Bench b;
+    TInstrumentState state;
+    state.CurrentDriver = b.Driver("Leica", "TS30", "1");
+    TTheodoliteServer* old = state.CurrentDriver.get();
+    b.c.baud = "fast";
+    TDriverCatalog catalog;
+    const TConnectOutcome r = Connect(b.c, state, TDriverServices{&b.clock, &b.dialogs}, catalog);
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.error, "\"fast\" is not a valid integer value");
+    EXPECT_EQ(state.CurrentDriver.get(), old);
+    EXPECT_TRUE(old->Connected);
+}
+
+TEST(InstrumConnect, DisconnectFreesTheDriverUnlessAnOperationHoldsIt)
+{
+    Bench b;
+    TInstrumentState state;
+    EXPECT_FALSE(Disconnect(state).done);
+
+    state.CurrentDriver = b.Driver("Leica", "TS30", "1");
+    {
+        // Another thread is inside an operation: the driver must not be freed under it.
+        std::atomic<bool> holding{false}, release{false};
+        TTheodoliteServer* d = state.CurrentDriver.get();
+        std::thread t([&] {
+            TTheodoliteServer::TDriverOperation op(*d);
+            holding = true;
+            while (!release) std::this_thread::yield();
+        });
+        while (!holding) std::this_thread::yield();
+        const TDisconnectOutcome busy = Disconnect(state);
+        release = true;
+        t.join();
+        EXPECT_TRUE(busy.done);
+        EXPECT_FALSE(busy.ok);
+        EXPECT_EQ(busy.resultText, "断开仪器失败！");
+        EXPECT_TRUE(state.CurrentDriver);
+    }
+    const TDisconnectOutcome r = Disconnect(state);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.resultText, r.ok ? "已断开仪器" : "断开仪器失败！");
+    EXPECT_FALSE(state.CurrentDriver);
+}
+
+// ---- calibration rounding
+
+TEST(InstrumCalibration, WaitsAreRoundedHalfToEvenAndCapped)
+{
+    struct Case {
+        double elapsedMs;
+        int distanceWait, faceChange;
+    } cases[] = {
+        {2000.0, 2100, 2000},  {6000.0, 5000, 6000},  {12000.0, 5000, 10000}, {10.0, 10, 10},
+        {30.0, 32, 30},        {1990.0, 2090, 1990},  {2010.0, 2110, 2010},   {2.5, 3, 2},
+        {3.5, 4, 4},           {4761.9, 5000, 4762},  {0.0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.elapsedMs);
+        EXPECT_EQ(DistanceWaitFromElapsed(k.elapsedMs), k.distanceWait);
+        EXPECT_EQ(FaceChangeFromElapsed(k.elapsedMs), k.faceChange);
+    }
+}
