@@ -1,6 +1,7 @@
 #include "measuring/ui/safe_message_box.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
@@ -47,7 +48,11 @@ void TSafeMessageBox::CloseAll()
     answered_.notify_all();
     // A box still open for a thread that has now been answered is taken down with the window.
     if (wasShowing && OnUiThread()) {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();  // also a box without an escape button
+        else if (modal)
+            modal->close();
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// One QApplication for the window tests of this executable, on the offscreen platform.
+
+#include <chrono>
+#include <functional>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThread>
+
+inline QApplication& TestApp()
+{
+    static int argc = 1;
+    static char name[] = "measuring_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QApplication(argc, argv);
+        QApplication::setApplicationName("ca");
+        return a;
+    }();
+    return *app;
+}
+
+// Runs the UI thread's events until done() holds or the time is up; true when it held.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
