@@ -432,3 +432,17 @@ TEST_F(CheckWindow, TwoCPageOfTheRunsStation)
     EXPECT_EQ(in->rowCount(), 1);
     EXPECT_EQ(dialogs.askedCount(), 0u);
 }
+
+TEST_F(CheckWindow, ClosingFreesTheWindowAndKeepsTheResults)
+{
+    Check();
+    Find<QCheckBox>("CheckBox6")->click();
+    dialogs.allowNotices();
+    Find<QPushButton>("btn_CfgRptDir1")->click();
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(state.AddToCurrentSet, 1);
+    EXPECT_EQ(state.CheckTaskList.size(), 1u);
+    EXPECT_EQ(state.CheckStationData.size(), 4u);
+}
