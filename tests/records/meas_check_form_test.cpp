@@ -114,13 +114,17 @@ TEST_F(CheckWindow, LayoutNamesAndCaptions)
                              {"Button6", "更新"},         {"btn_CfgRptDir1", "(确认)补测任务"},
                              {"btn_cfgRpt2C1", "重测最末测回"}};
     for (const Named& b : buttons)
-        if (auto* w = Find<QPushButton>(b.name)) EXPECT_EQ(ToStdString(w->text()), b.caption) << b.name;
+        if (auto* w = Find<QPushButton>(b.name)) {
+            EXPECT_EQ(ToStdString(w->text()), b.caption) << b.name;
+        }
     const Named boxes[] = {{"chk_rpt2C1", "重测"}, {"chk_rpt2C", "重测"},       {"chk_rptDir", "重测"},
                            {"chk_rptZi", "重测"},  {"chk_rptZ", "重测"},        {"chk_rptDist", "重测"},
                            {"CheckBox1", "测回作废"}, {"CheckBox2", "观测值作废"}, {"CheckBox3", "方向值"},
                            {"CheckBox4", "天顶距"}, {"CheckBox5", "斜距"},      {"CheckBox6", "添加补测任务"}};
     for (const Named& b : boxes)
-        if (auto* w = Find<QCheckBox>(b.name)) EXPECT_EQ(ToStdString(w->text()), b.caption) << b.name;
+        if (auto* w = Find<QCheckBox>(b.name)) {
+            EXPECT_EQ(ToStdString(w->text()), b.caption) << b.name;
+        }
     for (const char* g : {"sgrd_2c1", "sgrd_2c", "sgrd_dir", "sgrd_Zi", "sgrd_Z", "sgrd_D", "sgrd_plane",
                           "sgrd_height", "sgrd_Setdata"})
         Grid(g);
