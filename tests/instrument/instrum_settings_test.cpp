@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/angles.h"
 #include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "instrument/instrum_settings.h"
 #include "tests/instrument/test_driver.h"
 #include "tests/support/scripted_dialogs.h"
@@ -376,4 +378,74 @@ TEST(InstrumCalibration, WaitsAreRoundedHalfToEvenAndCapped)
         EXPECT_EQ(DistanceWaitFromElapsed(k.elapsedMs), k.distanceWait);
         EXPECT_EQ(FaceChangeFromElapsed(k.elapsedMs), k.faceChange);
     }
+}
+
+namespace {
+
+// An instrument whose distance and face change take exactly the time the test sets.
+class TimedDriver : public TTestDriver {
+public:
+    TimedDriver(ManualClock& clock, IDialogs& dialogs) : TTestDriver(clock, dialogs), clock_(clock)
+    {
+        MeasureMode = 1;
+    }
+    bool MeasureDistance(std::uint8_t) override
+    {
+        waitDuringDistance = DistanceWaitMs;
+        clock_.advanceMs(distanceMs);
+        ReplyValues = {"0.5", "1.5", "100.25"};
+        return true;
+    }
+    bool ChangeFace() override
+    {
+        faceTimesDuring = FaceChangeTimeMs + FullTurnTimeMs;
+        clock_.advanceMs(faceMs);
+        return true;
+    }
+    double distanceMs = 0, faceMs = 0;
+    int waitDuringDistance = -1, faceTimesDuring = -1;
+
+private:
+    ManualClock& clock_;
+};
+
+}  // namespace
+
+TEST(InstrumCalibration, TheTestsTimeTheInstrumentOnItsClock)
+{
+    struct Case {
+        double ms;
+        int distanceWait, faceChange;
+    } cases[] = {{2000.0, 2100, 2000}, {6000.0, 5000, 6000}, {12000.0, 5000, 10000}, {1990.0, 2090, 1990}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ms);
+        ManualClock clock;
+        ScriptedDialogs dialogs;
+        TimedDriver d(clock, dialogs);
+        d.PrismConstantMm = -30;
+        d.distanceMs = d.faceMs = k.ms;
+        const TTestResult r = RunInstrumentTest(d, TTestKind::Distance, "", {});
+        EXPECT_EQ(d.waitDuringDistance, 1);  // the wait is measured from scratch
+        EXPECT_EQ(d.DistanceWaitMs, k.distanceWait);
+        EXPECT_EQ(r.slope, "100.2200");
+        EXPECT_EQ(r.hz, FloatToStrFmt(RadToDms(0.5), 6));
+
+        RunInstrumentTest(d, TTestKind::Face, "", {});
+        EXPECT_EQ(d.faceTimesDuring, 0);
+        EXPECT_EQ(d.FaceChangeTimeMs, k.faceChange);
+        EXPECT_EQ(d.FullTurnTimeMs, 2 * k.faceChange);
+    }
+}
+
+TEST(InstrumCalibration, ABatchGivesEveryCommandHalfASecond)
+{
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+    TimedDriver d(clock, dialogs);
+    const double t0 = clock.monotonicMs();
+    // The test driver has no port, so nothing is sent and every command returns at once.
+    RunInstrumentTest(d, TTestKind::Batch, "", {"A", "  ", "B", "", " C "});
+    EXPECT_GE(clock.monotonicMs() - t0, 1500.0);
+    EXPECT_LT(clock.monotonicMs() - t0, 1600.0);
+    EXPECT_EQ(d.Command, "C");
 }

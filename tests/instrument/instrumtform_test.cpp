@@ -1,0 +1,447 @@
+// The instrument settings window on the offscreen platform against the simulated total
+// station: loading, connecting, the tests, disconnecting, the files written at closing,
+// the calibrations on a fast clock, and the prism table.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "foundation/angles.h"
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "instrument/driver_catalog.h"
+#include "instrument/ui/instrumtform.h"
+#include "platform/ui/qt_text.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/sim/instrument_simulator.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_clocks.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "instrument_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    return *static_cast<QApplication*>(QApplication::instance());
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+}
+
+// Lines compared one by one, so a failure names the line.
+void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<missing>");
+    }
+}
+
+sim::Scene Scene(sim::Family family = sim::Family::Tps1200)
+{
+    sim::Scene s;
+    s.family = family;
+    if (family == sim::Family::Set) {
+        s.model = "SET2C";
+        s.serialNumber = "D20417";
+        s.atrOn = false;
+    }
+    s.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567), sim::TargetDms("P2", 130.0, 92.15, 85.1234)};
+    return s;
+}
+
+class InstrumtformTest : public ::testing::Test {
+protected:
+    explicit InstrumtformTest(sim::Scene scene = Scene()) : station(std::move(scene)) { App(); }
+
+    // instParam.txt for the simulator's port.
+    void WriteParam(const std::string& brand, const std::string& model, const std::string& serial,
+                    const std::string& timeout = "3", const std::string& mode = "2")
+    {
+        WriteLines(program.file("instParam.txt"),
+                   {"1.3.1", "仪器通信与棱镜参数:", station.devicePath() + ",9600,8,0,1," + timeout,
+                    brand + "," + model + "," + serial + "," + mode + ",0,0,3000,1000", "1,0,0,0", "2,-30,0,0"});
+    }
+
+    std::unique_ptr<Tinstrumtform> Open()
+    {
+        return CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{clock, &dialogs},
+                                                  InstrumentDriverCatalog());
+    }
+
+    static QLineEdit* Edit(Tinstrumtform& w, const char* name) { return w.findChild<QLineEdit*>(name); }
+    static std::string Text(Tinstrumtform& w, const char* name)
+    {
+        if (auto* e = w.findChild<QLineEdit*>(name)) return ToStdString(e->text());
+        if (auto* c = w.findChild<QComboBox*>(name)) return ToStdString(c->currentText());
+        if (auto* l = w.findChild<QLabel*>(name)) return ToStdString(l->text());
+        ADD_FAILURE() << "no text component " << name;
+        return {};
+    }
+    static void Click(Tinstrumtform& w, const char* name) { w.findChild<QPushButton*>(name)->click(); }
+    static void Choose(Tinstrumtform& w, const char* radio) { w.findChild<QRadioButton*>(radio)->click(); }
+
+    std::vector<std::string> File(const char* name) { return LoadListIfExists(program.file(name)); }
+
+    sim::InstrumentSimulator station;
+    TempDir program;
+    TInstrumentState state;
+    ManualClock manual;
+    IClock* clock = &manual;
+    ScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(InstrumtformTest, LoadConnectTestDisconnectAndClose)
+{
+    ASSERT_TRUE(station.ok());
+    WriteParam("Leica", "TS30", "");
+    auto w = Open();
+    EXPECT_EQ(w->windowTitle().toStdString(), "仪器参数");
+    EXPECT_EQ(Text(*w, "ComboBox5"), station.devicePath());
+    EXPECT_EQ(Text(*w, "ComboBox1"), "9600");
+    EXPECT_EQ(Text(*w, "Edit10"), "3");
+    EXPECT_EQ(Text(*w, "ComboBox7"), "Leica");
+    EXPECT_EQ(Text(*w, "ComboBox6"), "TS30");
+    EXPECT_EQ(Text(*w, "Edit14"), "1");
+    EXPECT_EQ(w->findChild<QTableWidget*>("SGRD_prism")->rowCount(), 3);
+
+    Click(*w, "Button9");
+    EXPECT_EQ(Text(*w, "Edit6"), "连接成功!");
+    EXPECT_EQ(Text(*w, "LblInst"), "TS30");
+    ASSERT_TRUE(state.CurrentDriver);
+    EXPECT_TRUE(state.CurrentDriver->Connected);
+    // The instrument's serial number is offered and chosen.
+    EXPECT_EQ(Text(*w, "ComboBox8"), "365021");
+
+    // "测角" aims finely at the target near the telescope, then reads the angles.
+    station.PointAt(station.TargetHzReading(0, true) + 0.01, station.TargetVReading(0, true) - 0.01);
+    Choose(*w, "RadioButton1");
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit5"), "10.203000");
+    EXPECT_EQ(Text(*w, "Edit9"), "89.301500");
+    EXPECT_EQ(state.CurrentDriver->Reply.rfind("%R1P,0,0:0,", 0), 0u);
+
+    // "测距": the distance, and the distance wait calibrated from its duration.
+    Choose(*w, "RadioButton2");
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit11"), "120.4567");
+    EXPECT_GT(state.CurrentDriver->DistanceWaitMs, 1);
+    EXPECT_LE(state.CurrentDriver->DistanceWaitMs, 5000);
+
+    // A raw command as typed, its reply shown.
+    Choose(*w, "RadioButton3");
+    EXPECT_FALSE(Edit(*w, "Edit7")->isHidden());
+    Edit(*w, "Edit7")->setText("%R1Q,5003:");
+    station.ClearRequests();
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit6"), "%R1P,0,0:0,365021");
+    EXPECT_EQ(station.requests(), (std::vector<std::string>{"%R1Q,5003:"}));
+
+    // A batch: non-empty lines trimmed, in order, half a second each at least.
+    Choose(*w, "RadioButton5");
+    EXPECT_TRUE(Edit(*w, "Edit7")->isHidden());
+    w->findChild<QPlainTextEdit*>("Memo1")->setPlainText("  %R1Q,2026:\n\n%R1Q,2021:  \n%R1Q,5003:\n");
+    station.ClearRequests();
+    const double t0 = manual.monotonicMs();
+    Click(*w, "Button11");
+    EXPECT_GE(manual.monotonicMs() - t0, 1500.0);
+    EXPECT_EQ(station.requests(), (std::vector<std::string>{"%R1Q,2026:", "%R1Q,2021:", "%R1Q,5003:"}));
+
+    Click(*w, "Button5");
+    EXPECT_EQ(Text(*w, "Edit6"), "");
+    EXPECT_EQ(Text(*w, "Edit5"), "");
+
+    Click(*w, "Button10");
+    EXPECT_EQ(Text(*w, "Edit6"), "已断开仪器");
+    EXPECT_FALSE(state.CurrentDriver);
+    // Without a driver the test does nothing.
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit6"), "已断开仪器");
+
+    w->close();
+    ExpectLines(File("instParam.txt"),
+                {"1.3.1", "仪器通信与棱镜参数:", station.devicePath() + ",9600,8,0,1,3",
+                 "Leica,TS30,365021,2,0,0,500,1000", "1,0,0,0", "2,-30,0,0"});
+    EXPECT_TRUE(File("INSTLIB.TXT").empty());  // no connected driver at closing
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(state.PrismCorrections.size(), 2u);
+    EXPECT_EQ(state.PrismCorrections[1].x, -30.0);
+}
+
+TEST_F(InstrumtformTest, ClosingConnectedWritesTheLibraryLineOnceAndReopeningSelectsTheInstrument)
+{
+    WriteParam("Leica", "TS30", "365021");
+    WriteLines(program.file("INSTLIB.TXT"), {"Leica,TS30,111,1,0,0,500,1000,COM5,9600,8,0,1,5"});
+    {
+        auto w = Open();
+        EXPECT_EQ(w->findChild<QComboBox*>("ComboBox8")->count(), 2);  // the library's and the configured one
+        Click(*w, "Button9");
+        ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+        // The mode radio applies to the driver at once.
+        w->findChild<QRadioButton*>("RadioGroup2Item1")->click();
+        EXPECT_EQ(state.CurrentDriver->MeasureMode, 1);
+        w->close();
+    }
+    const std::string port = station.devicePath() + ",9600,8,0,1,3";
+    const std::string times = "," + FloatToStrFmt(state.CurrentDriver->DistanceWaitMs, 0, 0) + "," +
+                              FloatToStrFmt(state.CurrentDriver->FullTurnTimeMs, 0, 0);
+    ExpectLines(File("INSTLIB.TXT"),
+                {"Leica,TS30,111,1,0,0,500,1000,COM5,9600,8,0,1,5", "Leica,TS30,365021,1,0,0" + times + "," + port});
+
+    // Opened again with the driver still connected: the boxes show it; closing with a new
+    // ppm replaces the line in place.
+    {
+        auto w = Open();
+        EXPECT_EQ(Text(*w, "ComboBox6"), "TS30");
+        EXPECT_EQ(Text(*w, "ComboBox8"), "365021");
+        Edit(*w, "Edit12")->setText("4");
+        w->close();
+    }
+    ExpectLines(File("INSTLIB.TXT"),
+                {"Leica,TS30,111,1,0,0,500,1000,COM5,9600,8,0,1,5", "Leica,TS30,365021,1,0,4" + times + "," + port});
+    ExpectLines(File("instParam.txt"), {"1.3.1", "仪器通信与棱镜参数:", port, "Leica,TS30,365021,1,0,4" + times,
+                                        "1,0,0,0", "2,-30,0,0"});
+
+    // Choosing the library's other serial number loads its line into the boxes.
+    auto w = Open();
+    QComboBox* serials = w->findChild<QComboBox*>("ComboBox8");
+    serials->setCurrentIndex(serials->findText("111"));
+    w->ComboBox8Change();
+    EXPECT_EQ(Text(*w, "ComboBox5"), "COM5");
+    EXPECT_EQ(Text(*w, "Edit10"), "5");
+    EXPECT_TRUE(w->findChild<QRadioButton*>("RadioGroup2Item1")->isChecked());
+}
+
+TEST_F(InstrumtformTest, ABrokenTimeOutStopsTheConnectAndTheTimeOutIsClampedToOneByte)
+{
+    WriteParam("Leica", "TS30", "365021", "5x");
+    auto w = Open();
+    dialogs.acknowledge("\"5x\" is not a valid integer value");
+    Click(*w, "Button9");
+    EXPECT_FALSE(state.CurrentDriver);
+    EXPECT_EQ(Text(*w, "Edit6"), "");
+
+    Edit(*w, "Edit10")->setText("300");
+    Click(*w, "Button9");
+    ASSERT_TRUE(state.CurrentDriver);
+    EXPECT_EQ(state.CurrentDriver->ReplyTimeoutS, 255);  // not 300 mod 256 = 44
+}
+
+TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
+{
+    WriteParam("Leica", "TS30", "365021");
+    auto w = Open();
+    // Without a driver the station buttons do nothing.
+    Click(*w, "Button3");
+    Click(*w, "Button9");
+    station.ClearRequests();
+    Edit(*w, "Edit1")->setText("1000.5");
+    Edit(*w, "Edit2")->setText("500.25");
+    Edit(*w, "Edit3")->setText("abc");  // unreadable: 0
+    Edit(*w, "Edit4")->setText("1.55");
+    Click(*w, "Button3");
+    ASSERT_TRUE(station.WaitForRequests(1, 2000));
+    const sim::Scene s = station.scene();
+    EXPECT_DOUBLE_EQ(s.stationNorth, 1000.5);
+    EXPECT_DOUBLE_EQ(s.stationEast, 500.25);
+    EXPECT_DOUBLE_EQ(s.stationHeight, 0.0);
+    EXPECT_DOUBLE_EQ(s.instrumentHeight, 1.55);
+
+    Edit(*w, "Edit8")->setText("90.3000");
+    Click(*w, "Button4");
+    station.AimAt(0, true);
+    Choose(*w, "RadioButton3");
+    Edit(*w, "Edit7")->setText("%R1Q,2107:1");
+    Click(*w, "Button11");
+    // Hz read 90°30' where the telescope pointed (0) when the backsight was set.
+    EXPECT_EQ(Text(*w, "Edit5"), "100.503000");
+}
+
+// ---- a SET instrument that names itself differently from its box
+
+class SetInstrumtformTest : public InstrumtformTest {
+protected:
+    SetInstrumtformTest() : InstrumtformTest(SelfNamingSet()) {}
+    static sim::Scene SelfNamingSet()
+    {
+        sim::Scene s = Scene(sim::Family::Set);
+        s.model = "SET2CII";
+        return s;
+    }
+};
+
+TEST_F(SetInstrumtformTest, TheLibraryLineIsMatchedByTheBoxesAndTheModelSurvivesReopening)
+{
+    WriteParam("Sokkia", "SET2C", "");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto w = Open();
+        EXPECT_EQ(Text(*w, "ComboBox6"), "SET2C");
+        if (round == 0) {
+            Click(*w, "Button9");
+            ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+            EXPECT_EQ(state.CurrentDriver->Model, "SET2CII");
+        }
+        EXPECT_EQ(Text(*w, "ComboBox8"), "D20417");
+        w->close();
+        const auto lib = File("INSTLIB.TXT");
+        ASSERT_EQ(lib.size(), 1u);
+        EXPECT_EQ(SplitToList(lib[0], ',')[1], "SET2C");
+        EXPECT_EQ(SplitToList(File("instParam.txt")[3], ',')[1], "SET2C");
+    }
+
+    // Stake-out data reach the instrument.
+    auto w = Open();
+    station.ClearRequests();
+    Edit(*w, "Edit19")->setText("12.5");
+    Edit(*w, "Edit22")->setText("S1");
+    Click(*w, "Button1");
+    ASSERT_TRUE(station.WaitForRequests(2, 2000));
+    EXPECT_EQ(station.scene().stakeoutName, "S1");
+    EXPECT_DOUBLE_EQ(station.scene().stakeoutX, 12.5);
+}
+
+// ---- calibration on a fast clock
+
+class CalibrationTest : public InstrumtformTest {
+protected:
+    CalibrationTest() : InstrumtformTest(Slow())
+    {
+        clock = &fast;
+    }
+    static sim::Scene Slow()
+    {
+        sim::Scene s = Scene();
+        s.distanceTimeMs = 400;     // 8 s on the fast clock
+        s.faceChangeTimeMs = 700;   // 14 s
+        return s;
+    }
+    FastClock fast{20.0};
+};
+
+TEST_F(CalibrationTest, LongMeasurementsAreCappedAndTheFullTurnIsTwiceTheFaceChange)
+{
+    WriteParam("Leica", "TS30", "365021", "60");
+    auto w = Open();
+    Click(*w, "Button9");
+    ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+    station.AimAt(0, true);
+
+    Choose(*w, "RadioButton2");
+    Click(*w, "Button11");
+    EXPECT_EQ(state.CurrentDriver->DistanceWaitMs, 5000);
+    EXPECT_EQ(Text(*w, "Edit11"), "120.4567");
+
+    Choose(*w, "RadioButton4");
+    Click(*w, "Button11");
+    EXPECT_EQ(state.CurrentDriver->FaceChangeTimeMs, 10000);
+    EXPECT_EQ(state.CurrentDriver->FullTurnTimeMs, 20000);
+    EXPECT_FALSE(station.scene().faceLeft);
+
+    // A quick face change stays below the cap, rounded to whole milliseconds.
+    station.Update([](sim::Scene& s) { s.faceChangeTimeMs = 60; });
+    Click(*w, "Button11");
+    const int face = state.CurrentDriver->FaceChangeTimeMs;
+    EXPECT_GE(face, 1000);
+    EXPECT_LT(face, 10000);
+    EXPECT_EQ(state.CurrentDriver->FullTurnTimeMs, 2 * face);
+
+    // Closing writes the calibrated times.
+    w->close();
+    const auto f = SplitToList(File("instParam.txt")[3], ',');
+    EXPECT_EQ(f[6], "5000");
+    EXPECT_EQ(f[7], FloatToStrFmt(2 * face, 0, 0));
+}
+
+// ---- the prism table
+
+TEST_F(InstrumtformTest, PrismTableRowsAndIds)
+{
+    WriteParam("Leica", "TS30", "1");
+    auto w = Open();
+    QTableWidget* t = w->findChild<QTableWidget*>("SGRD_prism");
+    QLineEdit* id = Edit(*w, "Edit14");
+    const auto cell = [&](int r, int c) { return t->item(r, c) ? ToStdString(t->item(r, c)->text()) : std::string(); };
+
+    // "+" with B7 in the box adds B8 with the former last row's corrections. The selected
+    // row follows the box meanwhile, as typing into it while the table is not focused does.
+    t->setCurrentCell(2, 0);
+    id->setText("B7");
+    EXPECT_EQ(cell(2, 0), "B7");
+    Click(*w, "Button18");
+    ASSERT_EQ(t->rowCount(), 4);
+    EXPECT_EQ(cell(3, 0), "B8");
+    EXPECT_EQ(cell(3, 1), "-30");
+    EXPECT_EQ(t->currentRow(), 3);
+    EXPECT_EQ(ToStdString(id->text()), "B8");
+
+    // The up-down steps the id.
+    id->setText("B");
+    w->findChild<QToolButton*>("UpDown1Up")->click();
+    EXPECT_EQ(ToStdString(id->text()), "C");
+    id->setText("");
+    w->findChild<QToolButton*>("UpDown1Down")->click();
+    EXPECT_EQ(ToStdString(id->text()), "Y");
+
+    // Moving and deleting rows; selecting a row fills the boxes without changing it.
+    t->setCurrentCell(3, 0);
+    Click(*w, "Button17");
+    EXPECT_EQ(cell(2, 0), "Y");
+    EXPECT_EQ(t->currentRow(), 2);
+    t->setCurrentCell(1, 0);
+    EXPECT_EQ(ToStdString(id->text()), "1");
+    EXPECT_EQ(ToStdString(Edit(*w, "Edit15")->text()), "0");
+    EXPECT_EQ(cell(1, 0), "1");
+    EXPECT_EQ(cell(2, 1), "-30");
+    Click(*w, "Button8");
+    EXPECT_EQ(cell(2, 0), "1");
+    Click(*w, "Button19");
+    Click(*w, "Button19");
+    Click(*w, "Button19");  // the last data row stays
+    ASSERT_EQ(t->rowCount(), 2);
+
+    w->close();
+    EXPECT_EQ(state.PrismNames.size(), 1u);
+    EXPECT_EQ(File("instParam.txt").size(), 5u);
+}
+
+TEST_F(InstrumtformTest, MovingThroughTheFocusedTableChangesNoRow)
+{
+    WriteParam("Leica", "TS30", "1");
+    auto w = Open();
+    QTableWidget* t = w->findChild<QTableWidget*>("SGRD_prism");
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    t->setFocus();
+    QApplication::processEvents();
+    if (!w->PrismTableFocused()) GTEST_SKIP() << "the platform gives no focus";
+    t->setCurrentCell(1, 0);
+    t->setCurrentCell(2, 0);
+    EXPECT_EQ(ToStdString(Edit(*w, "Edit15")->text()), "-30");
+    Edit(*w, "Edit14")->setText("Q");  // a box changed while the table has the focus
+    EXPECT_EQ(ToStdString(t->item(2, 0)->text()), "2");
+    EXPECT_EQ(ToStdString(t->item(1, 0)->text()), "1");
+    w->close();
+}
