@@ -1,13 +1,17 @@
 // instrument-sim: a simulated total station on a pseudo-terminal, for trying the
 // program by hand. Prints the device path to use as the port and answers until
-// stopped with Ctrl-C.
+// stopped with Ctrl-C. Lines on standard input turn the telescope by hand, as the
+// user does when the program asks to aim at a target:
 //
 //   instrument-sim [tps1000|tps1200|set]
+//   aim P2 right        (face left when the face is left out)
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include "tests/support/sim/instrument_simulator.h"
 
@@ -27,14 +31,6 @@ int main(int argc, char** argv)
         }
     }
 
-    // Block the stop signals before the peer's thread starts, so only sigwait sees them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    sigaddset(&stop, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
     const sim::Scene scene = sim::DefaultScene(family);
     sim::InstrumentSimulator station(scene);
     if (!station.ok()) {
@@ -43,10 +39,31 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n", station.devicePath().c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "instrument-sim: %s %s with %zu targets; Ctrl-C stops\n", scene.model.c_str(),
-                 scene.serialNumber.c_str(), scene.targets.size());
+    std::string names;
+    for (const sim::Target& t : scene.targets)
+        names += " " + t.name;
+    std::fprintf(stderr, "instrument-sim: %s %s, targets%s; \"aim NAME [left|right]\" turns the telescope, Ctrl-C stops\n",
+                 scene.model.c_str(), scene.serialNumber.c_str(), names.c_str());
 
-    int signal = 0;
-    sigwait(&stop, &signal);
-    return 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string word, name, face;
+        in >> word >> name >> face;
+        if (word != "aim")
+            continue;
+        std::size_t k = 0;
+        while (k < scene.targets.size() && scene.targets[k].name != name)
+            ++k;
+        if (k == scene.targets.size()) {
+            std::fprintf(stderr, "instrument-sim: no target %s\n", name.c_str());
+            continue;
+        }
+        station.AimAt(k, face != "right");
+        std::fprintf(stderr, "instrument-sim: aimed at %s in face %s\n", name.c_str(),
+                     face != "right" ? "left" : "right");
+    }
+    // No more input (started in the background): serve until a signal ends the process.
+    for (;;)
+        pause();
 }
