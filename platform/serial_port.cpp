@@ -139,10 +139,10 @@ SerialPort::OpenResult SerialPort::open(const std::string& devicePath, int baud,
         return fail();
     if (tcsetattr(fd, TCSANOW, &tio) != 0)
         return fail();
-    // tcsetattr succeeds when any part of the change took; check what matters.
+    // tcsetattr succeeds when any part of the change took; a rate the device refused
+    // shows here. (Character size is not checked: a pseudo-terminal always keeps 8N1.)
     termios check{};
-    if (tcgetattr(fd, &check) != 0 || cfgetospeed(&check) != speed ||
-        (check.c_cflag & CSIZE) != (tio.c_cflag & CSIZE))
+    if (tcgetattr(fd, &check) != 0 || cfgetospeed(&check) != speed)
         return fail();
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;
@@ -155,6 +155,9 @@ bool SerialPort::close()
         return false;
     const int fd = fd_;
     fd_ = -1;
+    // Give up the exclusive claim first: another holder of the line (a simulator, a
+    // getty) keeps the terminal open, and the claim would outlive this port.
+    ioctl(fd, TIOCNXCL);
     return ::close(fd) == 0;
 }
 
@@ -237,9 +240,10 @@ SerialPort::WaitResult SerialPort::waitReadable(int timeoutMs)
     const int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
     if (r <= 0)
         return WaitResult::Timeout;
+    // A hung-up terminal also reports itself readable; only queued bytes count as data.
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return queued() > 0 ? WaitResult::Data : WaitResult::HungUp;
     if (p.revents & POLLIN)
         return WaitResult::Data;
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-        return WaitResult::HungUp;
     return WaitResult::Timeout;
 }

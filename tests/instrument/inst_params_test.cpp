@@ -1,0 +1,226 @@
+// instParam.txt, INSTLIB.TXT and the prism list.
+
+#include <gtest/gtest.h>
+
+#include "instrument/inst_params.h"
+#include "platform/clock.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(InstParam, TheBuiltInLinesAreUsedWhenTheFileIsMissingAndNotWritten)
+{
+    TempDir dir;
+    bool fromFile = true;
+    const auto lines = ReadInstParamLines(dir.path(), &fromFile);
+    EXPECT_FALSE(fromFile);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1.3.1", "仪器通信与棱镜参数:", "COM2,115200,8,0,1,5",
+                                               "Leica,TCA2003,24450,2,0,0,3000,1000", "1,,,", "=,,,"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("instParam.txt")));
+
+    const TPortLine p = ParsePortLine(lines[2]);
+    EXPECT_EQ(p.port, "COM2");
+    EXPECT_EQ(p.baud, "115200");
+    EXPECT_EQ(p.replyTimeout, "5");
+    const TInstrumentSettings s = InstrumentSettingsFromLine(ParseInstrumentLine(lines[3]));
+    EXPECT_EQ(s.brand, "Leica");
+    EXPECT_EQ(s.model, "TCA2003");
+    EXPECT_EQ(s.serialNumber, "24450");
+    EXPECT_EQ(s.measureMode, 2);
+}
+
+TEST(InstParam, TheFileIsReadWithAnyLineEnd)
+{
+    TempDir dir;
+    WriteBytes(dir.file("instParam.txt"), "1.3.1\r\ncap\nCOM3,9600,7,1,1,4\rLeica,TS30,7,1,0,0,500,1000\r\n");
+    bool fromFile = false;
+    const auto lines = ReadInstParamLines(dir.path(), &fromFile);
+    EXPECT_TRUE(fromFile);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(ParsePortLine(lines[2]).port, "COM3");
+    EXPECT_EQ(ParseInstrumentLine(lines[3]).model, "TS30");
+}
+
+TEST(InstParam, LinesAreSplitAtCommasAndOtherwiseAtTheSeparatorFound)
+{
+    const TPortLine semi = ParsePortLine("COM3;9600;7;1;1;4");
+    const TPortLine comma = ParsePortLine("COM3,9600,7,1,1,4");
+    for (const TPortLine* p : {&semi, &comma}) {
+        EXPECT_EQ(p->port, "COM3");
+        EXPECT_EQ(p->baud, "9600");
+        EXPECT_EQ(p->byteSize, "7");
+        EXPECT_EQ(p->parity, "1");
+        EXPECT_EQ(p->stopBits, "1");
+        EXPECT_EQ(p->replyTimeout, "4");
+    }
+    // A blank inside a field no longer breaks a comma line.
+    const TInstrumentLine i = ParseInstrumentLine("Leica,TCA2003,SN 12,2,-30,1.5,3000,1000");
+    EXPECT_EQ(i.serialNumber, "SN 12");
+    EXPECT_EQ(i.measureMode, "2");
+    EXPECT_EQ(i.fullTurnTime, "1000");
+    EXPECT_EQ(ParsePrismLine("Mini prism,-17.5,0,0").id, "Mini prism");
+}
+
+TEST(InstParam, MissingOrBrokenFieldsReadAsEmptyOrZero)
+{
+    const TPortLine empty = ParsePortLine("");
+    EXPECT_EQ(empty.port, "");
+    EXPECT_EQ(empty.replyTimeout, "");
+    const TInstrumentLine shortLine = ParseInstrumentLine("Sokkia,SET1X");
+    EXPECT_EQ(shortLine.serialNumber, "");
+    EXPECT_EQ(shortLine.fullTurnTime, "");
+    const TInstrumentSettings s = InstrumentSettingsFromLine(ParseInstrumentLine("Leica,TS30,1,x2,abc,,,"));
+    EXPECT_EQ(s.measureMode, 0);
+    EXPECT_EQ(s.prismConstantMm, 0.0);
+    EXPECT_EQ(s.ppm, 0.0);
+    EXPECT_EQ(InstrumentSettingsFromLine(ParseInstrumentLine("L,M,S,2abc,1.5,-3")).measureMode, 2);
+}
+
+TEST(InstParam, BuiltLinesReadBackTheSame)
+{
+    const TPortLine port{"COM4", "19200", "8", "2", "1", "5"};
+    const TInstrumentLine inst{"Leica", "TS30", "SN 7", "2", "-34.4", "1.2", "3000", "1000"};
+    const auto lines = BuildInstParamLines(port, inst, {{"1", "", "", ""}, {"B1", "-30", "2", ""}});
+    EXPECT_EQ(lines, (std::vector<std::string>{"1.3.1", "仪器通信与棱镜参数:", "COM4,19200,8,2,1,5",
+                                               "Leica,TS30,SN 7,2,-34.4,1.2,3000,1000", "1,,,", "B1,-30,2,"}));
+    const TInstrumentLine back = ParseInstrumentLine(lines[3]);
+    EXPECT_EQ(back.serialNumber, "SN 7");
+    EXPECT_EQ(back.prismConstant, "-34.4");
+}
+
+TEST(PrismList, IsBuiltFromThePrismLinesAndLookedUpWithoutLetterCase)
+{
+    std::vector<std::string> names;
+    coor_3s corr;
+    LoadPrismList({"v", "c", "port", "inst", "1,,,", "B1,-30,2.5,1", "5", "", "=,,,"}, names, corr);
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "B1", "5", "", "="}));
+    ASSERT_EQ(corr.size(), 5u);
+    const coor_3 b = PrismCorrection(names, corr, "b1");
+    EXPECT_EQ(b.x, -30);
+    EXPECT_EQ(b.y, 2.5);
+    EXPECT_EQ(b.z, 1);
+    const coor_3 five = PrismCorrection(names, corr, "5");
+    EXPECT_EQ(five.x, 0);
+    EXPECT_EQ(five.y, 0);
+    const coor_3 none = PrismCorrection(names, corr, "B2");
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    EXPECT_EQ(none.z, 0);
+
+    // Loading again replaces the list.
+    LoadPrismList({"v", "c", "port", "inst", "A,1,2,3"}, names, corr);
+    EXPECT_EQ(names, std::vector<std::string>{"A"});
+    EXPECT_EQ(corr.size(), 1u);
+}
+
+class Library : public ::testing::Test {
+protected:
+    std::string Line(const std::string& brand, const std::string& model, const std::string& serial,
+                     const std::string& mode)
+    {
+        return BuildInstrumentLine({brand, model, serial, mode, "0", "0", "3000", "1000"});
+    }
+
+    SystemClock clock;
+    ScriptedDialogs dialogs;
+    TempDir dir;
+    const std::string port = BuildPortLine({"COM2", "19200", "8", "0", "1", "5"});
+};
+
+TEST_F(Library, AnInstrumentsLineIsReplacedInPlaceOrAppended)
+{
+    auto a = std::make_unique<TTheodoliteServer>("", true, 3, TDriverServices{&clock, &dialogs});
+    a->Brand = "Leica";
+    a->Model = "TS30";
+    a->SerialNumber = "100";
+    a->Connected = true;
+
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "1"), port));
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "2"), port));
+    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")), "Leica,TS30,100,2,0,0,3000,1000,COM2,19200,8,0,1,5\r\n");
+
+    a->SerialNumber = "200";  // same model, another instrument
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "200", "0"), port));
+    a->Brand = "LEICA";       // letter case makes another instrument
+    a->SerialNumber = "100";
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("LEICA", "TS30", "100", "0"), port));
+    a->Brand = "Leica";
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "1"), port));
+
+    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")),
+              "Leica,TS30,100,1,0,0,3000,1000,COM2,19200,8,0,1,5\r\n"
+              "Leica,TS30,200,0,0,0,3000,1000,COM2,19200,8,0,1,5\r\n"
+              "LEICA,TS30,100,0,0,0,3000,1000,COM2,19200,8,0,1,5\r\n");
+    EXPECT_EQ(ListLibrarySerials(dir.path(), "Leica", "TS30"), (TarrString{"100", "200"}));
+}
+
+TEST_F(Library, OnlyAConnectedDriverWithASerialNumberIsSaved)
+{
+    TTheodoliteServer d("", true, 3, TDriverServices{&clock, &dialogs});
+    d.Brand = "Leica";
+    d.Model = "TS30";
+    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), nullptr, "x", port));
+    d.SerialNumber = "1";
+    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), &d, "x", port));  // not connected
+    d.Connected = true;
+    d.SerialNumber = "";
+    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), &d, "x", port));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("INSTLIB.TXT")));
+}
+
+TEST_F(Library, BlankLinesAreSkippedWhenReadAndKeptWhenWritten)
+{
+    WriteBytes(dir.file("INSTLIB.TXT"), "\r\nSokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3\r\n   \r\n"
+                                        "Sokkia,SET1X,77,1\r\nSokkia,SET1X,9 9,0\r\n");
+    EXPECT_EQ(ListLibrarySerials(dir.path(), "Sokkia", "SET1X"), (TarrString{"9 9", "77", "9 9"}));
+    EXPECT_TRUE(ListLibrarySerials(dir.path(), "Sokkia", "SET2C").empty());
+
+    const auto e = LoadFromLibrary(dir.path(), "Sokkia", "SET1X", "9 9");
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->instrument.measureMode, "1");
+    EXPECT_EQ(e->instrument.distanceWait, "500");
+    EXPECT_EQ(e->port.port, "COM1");
+    EXPECT_EQ(e->port.parity, "2");
+    EXPECT_EQ(e->port.replyTimeout, "3");
+    const auto shortLine = LoadFromLibrary(dir.path(), "Sokkia", "SET1X", "77");
+    ASSERT_TRUE(shortLine.has_value());
+    EXPECT_EQ(shortLine->port.port, "");
+    EXPECT_FALSE(LoadFromLibrary(dir.path(), "sokkia", "SET1X", "77").has_value());
+
+    TTheodoliteServer d("", false, 3, TDriverServices{&clock, &dialogs});
+    d.Brand = "Sokkia";
+    d.Model = "SET1X";
+    d.SerialNumber = "77";
+    d.Connected = true;
+    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), &d, "Sokkia,SET1X,77,1,0,0,500,1000", port));
+    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")),
+              "\r\nSokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3\r\n   \r\n"
+              "Sokkia,SET1X,77,1,0,0,500,1000,COM2,19200,8,0,1,5\r\nSokkia,SET1X,9 9,0\r\n");
+}
+
+TEST_F(Library, AMissingLibraryOffersNothing)
+{
+    EXPECT_TRUE(ListLibrarySerials(dir.path(), "Leica", "TS30").empty());
+    EXPECT_FALSE(LoadFromLibrary(dir.path(), "Leica", "TS30", "1").has_value());
+    EXPECT_EQ(FindInLibrary({}, "Leica", "TS30", "1"), -1);
+}
+
+}  // namespace
