@@ -41,13 +41,17 @@ twoarray MatMul(const twoarray& A, const twoarray& B)
     const std::size_t m = Cols(A);
     const std::size_t c = Cols(B);
     twoarray R = Zeros(r, c);
-    for (std::size_t i = 0; i < r; ++i)
-        for (std::size_t j = 0; j < c; ++j) {
-            double s = 0.0;
-            for (std::size_t k = 0; k < m; ++k)
-                s = s + A[i][k] * B[k][j];
-            R[i][j] = s;
+    // Row-wise accumulation: each R[i][j] still sums k = 0, 1, ... in order from 0,
+    // so the bits are those of the plain triple loop, but B is read along its rows.
+    for (std::size_t i = 0; i < r; ++i) {
+        double* Ri = R[i].data();
+        for (std::size_t k = 0; k < m; ++k) {
+            const double a = A[i][k];
+            const double* Bk = B[k].data();
+            for (std::size_t j = 0; j < c; ++j)
+                Ri[j] = Ri[j] + a * Bk[j];
         }
+    }
     return R;
 }
 
