@@ -30,9 +30,9 @@ void BuildMeasurePage(QTabWidget* pageControl1)
     QWidget* panel4 = Panel(page, "Panel4");
     auto* p4 = new QVBoxLayout(panel4);
     auto* modes = new QHBoxLayout;
-    modes->addWidget(Radio(panel4, "RadioButton3", "手输", false, Pending));
-    modes->addWidget(Radio(panel4, "RadioButton5", "拉取", false, Pending));
-    modes->addWidget(Radio(panel4, "RadioButton4", "全自动", true, Pending));
+    modes->addWidget(Radio(panel4, "RadioButton3", "手输", false, Ready));
+    modes->addWidget(Radio(panel4, "RadioButton5", "拉取", false, Ready));
+    modes->addWidget(Radio(panel4, "RadioButton4", "全自动", true, Ready));
     p4->addLayout(modes);
     auto* run = new QHBoxLayout;
     run->addWidget(Button(panel4, "btnSVYStatus", "测量就绪", Pending));

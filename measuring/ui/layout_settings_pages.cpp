@@ -129,15 +129,15 @@ void BuildStationPage(QTabWidget* pageControl2)
     Row(g, 4, 0, "温度(℃)", Edit(page, "Edit3", "12.0", 0, Ready));
     Row(g, 5, 0, "气压(hpa)", Edit(page, "Edit8", "1013.0", 0, Ready));
     auto* weatherButtons = new QHBoxLayout;
-    weatherButtons->addWidget(Button(page, "Button3", "设", Pending));
-    weatherButtons->addWidget(Button(page, "Button22", "取", Pending));
+    weatherButtons->addWidget(Button(page, "Button3", "设", Ready));
+    weatherButtons->addWidget(Button(page, "Button22", "取", Ready));
     g->addLayout(weatherButtons, 4, 2, 2, 1);
     Row(g, 6, 0, "仪高(m)", Edit(page, "Edit2", "0", 0, Ready));
     Row(g, 7, 0, "棱镜间距(m)", Edit(page, "Edit13", "2", 0, Ready));
 
     auto* link = new QHBoxLayout;
     link->addWidget(Button(page, "Button29", "连接仪器", Ready));
-    link->addWidget(Button(page, "Button7", "...", Pending));
+    link->addWidget(Button(page, "Button7", "...", Ready));
     QLabel* state = Label(page, "Label37", "未连接");
     state->setStyleSheet("color: #ff0000;");
     link->addWidget(state);
@@ -153,25 +153,25 @@ void BuildLearnPage(QTabWidget* pageControl2)
                               {QString::fromUtf8("点名"), QString::fromUtf8("方向值"), QString::fromUtf8("天顶距"),
                                QString::fromUtf8("数据来源"), QString::fromUtf8("平距"), QString::fromUtf8("高差"),
                                QString::fromUtf8("目标高"), QString::fromUtf8("棱镜号")},
-                              0, Pending);
+                              0, Ready);
     for (int c : {3, 5, 6, 7}) grid->setColumnHidden(c, true);
     v->addWidget(grid);
 
     auto* row = new QHBoxLayout;
-    QPushButton* import = Button(page, "Button21", "导入方向点", Pending);
+    QPushButton* import = Button(page, "Button21", "导入方向点", Ready);
     import->setToolTip(QString::fromUtf8("导入当前测回的方向点"));
     row->addWidget(import);
     row->addWidget(Button(page, "Button11", "照准测量", false));
-    row->addWidget(Button(page, "Button20", "↑", Pending));
-    row->addWidget(Button(page, "Button28", "↓", Pending));
+    row->addWidget(Button(page, "Button20", "↑", Ready));
+    row->addWidget(Button(page, "Button28", "↓", Ready));
     row->addWidget(Button(page, "Button2", "隐︽", Ready));
     v->addLayout(row);
 
     QWidget* panel = Panel(page, "Panel30");
     auto* p = new QHBoxLayout(panel);
-    p->addWidget(Button(panel, "Button1", "自学", Pending));
+    p->addWidget(Button(panel, "Button1", "自学", Ready));
     p->addWidget(Check(panel, "CheckBox17", "自动学习", true, Ready));
-    p->addWidget(Check(panel, "CheckBox16", "仪镜变换", false, Pending));
+    p->addWidget(Check(panel, "CheckBox16", "仪镜变换", false, Ready));
     v->addWidget(panel);
 }
 

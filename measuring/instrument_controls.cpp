@@ -1,0 +1,65 @@
+#include "measuring/instrument_controls.h"
+
+#include "foundation/number_text.h"
+
+namespace rondavo {
+
+std::string InstrumentRefusal(const TRondavoState& state, const TInstrumentState& instrument)
+{
+    const TTheodoliteServer* driver = instrument.CurrentDriver.get();
+    if (state.Run.RunExists() || (driver && driver->InUse())) return RefusedDuringRun;
+    return {};
+}
+
+bool DriverConnected(const TTheodoliteServer* driver)
+{
+    return driver && driver->Connected;
+}
+
+bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatureText,
+                         const std::string& pressureText, std::string& error)
+{
+    error.clear();
+    if (!IsNumberText(temperatureText) || !IsNumberText(pressureText)) {
+        error = WeatherNotNumber;
+        return false;
+    }
+    const double p = StrToFloatSafe(pressureText);
+    const double t = StrToFloatSafe(temperatureText);
+    driver.SetAtmosphere(t, p);
+    return true;
+}
+
+TWeatherTexts WeatherFromInstrument(TTheodoliteServer& driver, const TWeatherTexts& edits)
+{
+    coor_2 tp{StrToFloatSafe(edits.temperature), StrToFloatSafe(edits.pressure)};
+    driver.GetAtmosphere(tp);
+    return TWeatherTexts{FloatToStrFmt(tp.x, 6, 1), FloatToStrFmt(tp.y, 6, 1)};
+}
+
+int ModeFromRadios(bool manual, bool pull, bool automatic)
+{
+    if (manual) return 0;
+    if (pull) return 1;
+    if (automatic) return 2;
+    return -1;
+}
+
+void ApplyMeasureMode(TTheodoliteServer& driver, int mode)
+{
+    if (mode < 0 || mode > 2) return;
+    driver.MeasureMode = static_cast<std::uint8_t>(mode);
+    const bool on = driver.GetAtrEnabled();
+    if (mode < 2 && on)
+        driver.SetAtrEnabled(false);
+    else if (mode == 2 && !on)
+        driver.SetAtrEnabled(true);
+}
+
+TConnectionLabel LabelAfterSettingsWindow(const TTheodoliteServer* driver)
+{
+    if (!DriverConnected(driver)) return TConnectionLabel{LabelNotConnected, false};
+    return TConnectionLabel{driver->Model + LabelConnected, true};
+}
+
+}  // namespace rondavo
