@@ -27,10 +27,8 @@ namespace rondavo {
 
 class TFoldButton;
 class TInstrumentControlsPage;
-class TLearnPage;
 class TLimitPage;
 class TMeasurePage;
-class TRunPage;
 class TSafeMessageBox;
 class TStationPage;
 class TTaskPage;
@@ -90,13 +88,7 @@ public:
     TLimitPage& LimitPage() { return *limitPage_; }
     TStationPage& StationPage() { return *stationPage_; }
     TMeasurePage& MeasurePage() { return *measurePage_; }
-    // The measuring run: its buttons, its thread and its steps (Run().Steps()).
-    TRunPage& RunPage() { return *runPage_; }
-    // A measuring run exists: connecting, the instrument settings and clearing or loading
-    // data are refused meanwhile.
-    bool RunExists() const { return state_->Run.RunExists(); }
     TInstrumentControlsPage& InstrumentControls() { return *instrumentControls_; }
-    TLearnPage& LearnPage() { return *learnPage_; }
 
 protected:
     void OnSettingsNotWritten(const std::string& path) override;
@@ -116,9 +108,7 @@ private:
     std::unique_ptr<TLimitPage> limitPage_;
     std::unique_ptr<TStationPage> stationPage_;
     std::unique_ptr<TMeasurePage> measurePage_;
-    std::unique_ptr<TRunPage> runPage_;  // goes first: its thread uses everything above
     std::unique_ptr<TInstrumentControlsPage> instrumentControls_;
-    std::unique_ptr<TLearnPage> learnPage_;
 
     std::vector<std::function<void()>> closeSteps_;
 };
