@@ -445,3 +445,44 @@ TEST_F(InstrumtformTest, MovingThroughTheFocusedTableChangesNoRow)
     EXPECT_EQ(ToStdString(t->item(1, 0)->text()), "1");
     w->close();
 }
+
+// ---- a new user: no settings yet, the port typed in, the instrument chosen
+
+TEST_F(InstrumtformTest, FirstUseTypedPortSurvivesARestart)
+{
+    {
+        auto w = Open();
+        EXPECT_EQ(Text(*w, "ComboBox5"), "COM1");  // design defaults
+        EXPECT_EQ(Text(*w, "ComboBox1"), "19200");
+        QComboBox* port = w->findChild<QComboBox*>("ComboBox5");
+        port->setEditText(ToQString(station.devicePath()));
+        QComboBox* maker = w->findChild<QComboBox*>("ComboBox7");
+        maker->setCurrentIndex(0);
+        emit maker->activated(0);
+        QComboBox* model = w->findChild<QComboBox*>("ComboBox6");
+        EXPECT_EQ(model->count(), 6);
+        model->setCurrentIndex(model->findText("TS30"));
+        emit model->activated(model->currentIndex());
+        Click(*w, "Button9");
+        EXPECT_EQ(Text(*w, "Edit6"), "连接成功!");
+
+        station.AimAt(1, true);
+        Choose(*w, "RadioButton1");
+        Click(*w, "Button11");
+        EXPECT_EQ(Text(*w, "Edit5"), "130.000000");
+        Choose(*w, "RadioButton2");
+        Click(*w, "Button11");
+        EXPECT_EQ(Text(*w, "Edit11"), "85.1234");
+        w->close();
+    }
+    // The program starts again: a fresh instrument state, the window reads what it wrote.
+    state.CurrentDriver.reset();
+    auto w = Open();
+    EXPECT_EQ(Text(*w, "ComboBox5"), station.devicePath());
+    EXPECT_EQ(Text(*w, "ComboBox1"), "19200");
+    EXPECT_EQ(Text(*w, "ComboBox7"), "Leica");
+    EXPECT_EQ(Text(*w, "ComboBox6"), "TS30");
+    EXPECT_EQ(Text(*w, "ComboBox8"), "365021");
+    Click(*w, "Button9");
+    EXPECT_EQ(Text(*w, "Edit6"), "连接成功!");
+}
