@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/value_types.h"
+#include "instrument/inst_params.h"
 #include "instrument/theodolite_server.h"
 
 #include <memory>
@@ -18,3 +19,15 @@ struct TInstrumentState {
     std::vector<std::string> PrismNames;
     coor_3s PrismCorrections;
 };
+
+// The prism list from the lines of instParam.txt (prism lines from index 4 on).
+inline void LoadPrismList(const std::vector<std::string>& paramLines, TInstrumentState& state)
+{
+    LoadPrismList(paramLines, state.PrismNames, state.PrismCorrections);
+}
+
+// Corrections of a prism of the shared list, looked up without letter case.
+inline coor_3 PrismCorrection(const TInstrumentState& state, const std::string& name)
+{
+    return PrismCorrection(state.PrismNames, state.PrismCorrections, name);
+}
