@@ -496,6 +496,11 @@ bool Tinstrumtform::FormClose()
     return true;
 }
 
+void Tinstrumtform::OnSettingsNotWritten(const std::string& path)
+{
+    if (services_.dialogs) services_.dialogs->notice("", "保存设置文件失败！\r" + path);
+}
+
 bool Tinstrumtform::GetAutoOpen()
 {
     return false;

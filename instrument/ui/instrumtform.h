@@ -91,6 +91,9 @@ public:
     void ShowPrismRows(const std::vector<TPrismLine>& rows);
     bool PrismTableFocused() const { return prismFocused_; }
 
+protected:
+    void OnSettingsNotWritten(const std::string& path) override;
+
 private:
     void BuildLayout();
     void WireHandlers();
