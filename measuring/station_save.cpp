@@ -30,6 +30,24 @@ TstnHeader BuildStationHeader(const TTheodoliteServer* driver, const TStationPag
     return h;
 }
 
+TStationPageTexts ApplyStationHeader(TTheodoliteServer* driver, const TstnHeader& header)
+{
+    if (driver) {
+        driver->Brand = header[1].str();
+        driver->Model = header[2].str();
+        driver->SerialNumber = header[3].str();
+        driver->AtmosA = StrToFloatSafe(header[4].str());
+        driver->AtmosB = StrToFloatSafe(header[5].str());
+        driver->PrismConstantMm = StrToFloatSafe(header[6].str());
+        driver->Ppm = StrToFloatSafe(header[7].str());
+    }
+    TStationPageTexts page;
+    page.observer = header[8].str();
+    page.recorder = header[9].str();
+    page.weather = header[10].str();
+    return page;
+}
+
 std::string StationFilePath(TRondavoState& state, char ext, const std::string& baseName,
                             const std::string& stationEdit, double now, bool* changedProject)
 {

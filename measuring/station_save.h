@@ -24,6 +24,12 @@ struct TStationPageTexts {
 // instrument fields stay empty.
 TstnHeader BuildStationHeader(const TTheodoliteServer* driver, const TStationPageTexts& page);
 
+// A station loaded from its file: the driver's make, model, serial number, A, B, prism
+// constant and ppm from fields 1 to 7 (numbers read tolerantly); the returned texts are
+// what the station page shows (observer, recorder, weather). Without a driver only the
+// texts are taken.
+TStationPageTexts ApplyStationHeader(TTheodoliteServer* driver, const TstnHeader& header);
+
 // The path of a new station data file. With no project folder the program folder becomes
 // the project folder (changedProject is then set, so the window can show it). The name is
 // baseName, else StationName, else the trimmed station editor, else today's date (also when

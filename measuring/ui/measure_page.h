@@ -6,26 +6,12 @@
 
 #include <QObject>
 
+#include "measuring/meas_grid.h"
 #include "measuring/ui/main_context.h"
 
 class QTableWidget;
 
 namespace rondavo {
-
-// Columns of the measuring grid.
-inline constexpr int MeasColName = 0;
-inline constexpr int MeasColFace = 1;
-inline constexpr int MeasColDirection = 2;
-inline constexpr int MeasColZenith = 3;
-inline constexpr int MeasColDistance = 4;
-inline constexpr int MeasColDirCount = 5;
-inline constexpr int MeasColZenCount = 6;
-inline constexpr int MeasColDistCount = 7;
-inline constexpr int MeasColPrism = 8;
-
-// Grid rows of target i (1-based).
-constexpr int FaceLeftRow(int target) { return 2 * target - 1; }
-constexpr int FaceRightRow(int target) { return 2 * target; }
 
 class TMeasurePage : public QObject {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include "measuring/ui/instrument_controls_page.h"
 #include "measuring/ui/main_layout.h"
 #include "measuring/ui/measure_page.h"
+#include "measuring/ui/run_page.h"
 #include "measuring/ui/safe_message_box.h"
 #include "measuring/ui/settings_pages.h"
 #include "measuring/ui/task_page.h"
@@ -68,6 +69,10 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
     limitPage_ = std::make_unique<TLimitPage>(context_);
     stationPage_ = std::make_unique<TStationPage>(context_);
     measurePage_ = std::make_unique<TMeasurePage>(context_);
+    runPage_ = std::make_unique<TRunPage>(context_, *taskPage_, *limitPage_,
+                                          [this](const std::string& dir) { SetProjectDir(dir); });
+    // A run still going stops and its thread is joined before the window saves and goes.
+    AddCloseStep([this] { runPage_->Run().CloseRun(); });
     instrumentControls_ = std::make_unique<TInstrumentControlsPage>(context_, *stationPage_);
     CreateFoldButtons(this, handlerOwner_.get());
 }
@@ -75,6 +80,7 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
 TrondavoForm::~TrondavoForm()
 {
     safeBox_->CloseAll();
+    runPage_.reset();
     instrumentControls_.reset();
     measurePage_.reset();
     stationPage_.reset();

@@ -29,6 +29,7 @@ class TFoldButton;
 class TInstrumentControlsPage;
 class TLimitPage;
 class TMeasurePage;
+class TRunPage;
 class TSafeMessageBox;
 class TStationPage;
 class TTaskPage;
@@ -88,6 +89,11 @@ public:
     TLimitPage& LimitPage() { return *limitPage_; }
     TStationPage& StationPage() { return *stationPage_; }
     TMeasurePage& MeasurePage() { return *measurePage_; }
+    // The measuring run: its buttons, its thread and its steps (Run().Steps()).
+    TRunPage& RunPage() { return *runPage_; }
+    // A measuring run exists: connecting, the instrument settings and clearing or loading
+    // data are refused meanwhile.
+    bool RunExists() const { return state_->Run.RunExists(); }
     TInstrumentControlsPage& InstrumentControls() { return *instrumentControls_; }
 
 protected:
@@ -108,6 +114,7 @@ private:
     std::unique_ptr<TLimitPage> limitPage_;
     std::unique_ptr<TStationPage> stationPage_;
     std::unique_ptr<TMeasurePage> measurePage_;
+    std::unique_ptr<TRunPage> runPage_;  // goes first: its thread uses everything above
     std::unique_ptr<TInstrumentControlsPage> instrumentControls_;
 
     std::vector<std::function<void()>> closeSteps_;

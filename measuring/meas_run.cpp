@@ -1,0 +1,353 @@
+#include "measuring/meas_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/number_text.h"
+#include "measuring/meas_worker.h"
+#include "measuring/name_text.h"
+#include "measuring/run_files.h"
+#include "measuring/station_save.h"
+#include "measuring/task_file.h"
+
+namespace rondavo {
+
+using namespace ui_names;
+
+// ---- gate ----------------------------------------------------------------------------
+
+void TRunGate::Hold()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void TRunGate::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+void TRunGate::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
+void TRunGate::Reset()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+    stop_ = false;
+    parked_ = false;
+}
+
+bool TRunGate::Held() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+bool TRunGate::Stopping() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+}
+
+bool TRunGate::Parked() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parked_;
+}
+
+void TRunGate::Pass()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) throw TRunStopped{};
+    if (!held_) return;
+    parked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_ || stop_; });
+    parked_ = false;
+    if (stop_) throw TRunStopped{};
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+TMeasRun::TMeasRun(const TMeasRunServices& services, TRunSteps steps)
+    : services_(services), steps_(std::move(steps))
+{
+}
+
+TMeasRun::~TMeasRun()
+{
+    CloseRun();
+    // A thread that ended by itself may still have its last notice queued.
+    Ui().CloseSync();
+}
+
+TTheodoliteServer* TMeasRun::Driver() const
+{
+    return driver_ ? driver_ : services_.instrument->CurrentDriver.get();
+}
+
+Tgeneral1Set* TMeasRun::CurrentSet()
+{
+    TstnSurveydata& sets = State().SetRecords;
+    return sets.empty() ? nullptr : &sets.back();
+}
+
+TgeneralSurvey* TMeasRun::TargetRecord(int index)
+{
+    Tgeneral1Set* set = CurrentSet();
+    if (!set || index < 1 || static_cast<std::size_t>(index) > set->targets.size()) return nullptr;
+    return &set->targets[static_cast<std::size_t>(index) - 1];
+}
+
+bool TMeasRun::Paused() const
+{
+    return worker_ && services_.ui->Text(StartButton) == run_text::Continue;
+}
+
+bool TMeasRun::ThreadParked() const
+{
+    return worker_ && gate_.Parked();
+}
+
+bool TMeasRun::ThreadEnded() const
+{
+    return !worker_ || worker_->Ended();
+}
+
+// ---- handlers
+
+void TMeasRun::btnSVYClick()
+{
+    const std::string caption = Ui().Text(StartButton);
+    if (caption == run_text::Pause) {
+        PauseRun();
+    } else if (caption == run_text::Continue) {
+        ContinueRun();
+    } else {
+        StartRun();
+    }
+}
+
+void TMeasRun::btnTargetAgainClick()
+{
+    if (!Paused()) return;
+    Control().RunState = RunTargetAgain;
+    btnSVYClick();
+}
+
+void TMeasRun::btnSetAgainClick()
+{
+    if (!Paused()) return;
+    Control().RunState = RunSetAgain;
+    btnSVYClick();
+}
+
+void TMeasRun::BtnSetCancelClick()
+{
+    if (!Paused()) return;
+    Control().RunState = RunSetCancel;
+    btnSVYClick();
+}
+
+void TMeasRun::btnStopSVYClick()
+{
+    if (!Paused()) return;
+    Ui().SetText(StatusButton, run_text::Closing);
+    // Nothing is saved while the thread may still be storing readings or turning: it
+    // finishes its step and waits at the gate first.
+    Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
+    SaveStationData();
+    SaveTaskFile();
+    FinishRun(*this);
+    gate_.Stop();
+    JoinWorker();
+}
+
+void TMeasRun::sgrd_crntsetclick()
+{
+    if (Paused()) Ui().SetText(StatusButton, run_text::PausedClicked);
+}
+
+void TMeasRun::PauseRun()
+{
+    if (!worker_ || Ui().Text(StartButton) != run_text::Pause) return;
+    gate_.Hold();
+    Ui().SetText(StartButton, run_text::Continue);
+    Ui().SetText(StatusButton, run_text::Paused);
+    Ui().SetVisible(ControlPanel, true);
+}
+
+void TMeasRun::ContinueRun()
+{
+    if (!worker_) {
+        // A caption left over from a run that is gone.
+        Ui().SetText(StartButton, run_text::Start);
+        Ui().SetVisible(ControlPanel, false);
+        return;
+    }
+    Ui().SetText(StartButton, run_text::Pause);
+    Ui().SetVisible(ControlPanel, false);
+    Ui().SetText(StatusButton, run_text::Running);
+    gate_.Release();
+}
+
+void TMeasRun::CloseRun()
+{
+    if (!worker_) return;
+    Ui().CloseSync();
+    gate_.Stop();
+    Ui().ServeUntil([this] { return worker_->Ended(); });
+    JoinWorker();
+}
+
+bool TMeasRun::DriverRefusesStart()
+{
+    const TTheodoliteServer* d = Instrument().CurrentDriver.get();
+    // The offline driver has no instrument behind it: only typed input can use it.
+    if (!d || (d->MeasureMode != 0 && !d->Connected)) {
+        Dialogs().notice("", "仪器未连接，不能开始测量!");
+        return true;
+    }
+    return false;
+}
+
+void TMeasRun::StartRun()
+{
+    if (worker_) {
+        // The page reads "开始" again just before the thread returns: join it first; a
+        // thread still running is never joined by a second one.
+        if (!worker_->Ended()) return;
+        JoinWorker();
+    }
+    TRondavoState& s = State();
+    if (s.TaskList.empty()) return;
+    const int count = static_cast<int>(s.TaskList.size());
+    const int number = std::clamp(Ui().Tag(CurrentSetLabel), 1, count);
+    if (DriverRefusesStart()) return;
+    if (number != 1) {
+        const std::string text =
+            "从第" + IntText(number) + "测回开始吗?\r\n如果不是请在测回任务中调整到第1测回";
+        if (Dialogs().ask("", text, DlgType::Warning, DlgYesNo) != DlgYes) return;
+    }
+    TTheodoliteServer* d = Instrument().CurrentDriver.get();
+    if (d->MeasureMode == 2 && !d->GetAtrEnabled()) {
+        Dialogs().notice("", "自动照准开关没有打开，请先打开!");
+        return;
+    }
+    const TLimitsFromEditsResult limits = LimitsFromEdits(Ui().LimitEdits());
+    if (!limits.limits) {
+        Dialogs().notice("", limits.error);
+        return;
+    }
+    s.MeasLimits = *limits.limits;
+    s.Run.RunState = RunGoOn;
+    Ui().SetText(StartButton, run_text::Pause);
+    Ui().SetText(StatusButton, run_text::Running);
+    gate_.Reset();
+    driver_ = d;
+    Work = TTargetWork{};
+    worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
+    s.Run.MeasWorker = worker_.get();
+}
+
+void TMeasRun::JoinWorker()
+{
+    if (!worker_) return;
+    worker_->Join();
+    worker_.reset();
+    Control().MeasWorker = nullptr;
+    driver_ = nullptr;
+}
+
+void TMeasRun::OnWorkerEnded(unsigned serial)
+{
+    if (worker_ && worker_->Serial() == serial && worker_->Ended()) JoinWorker();
+}
+
+// ---- steps
+
+TstnHeader TMeasRun::StationHeader()
+{
+    TStationPageTexts page;
+    page.observer = Ui().Text("Edit9");
+    page.recorder = Ui().Text("Edit10");
+    page.weather = Ui().Text("ComboBox8");
+    page.stationEdit = Ui().Text(StationBox);
+    return BuildStationHeader(Instrument().CurrentDriver.get(), page);
+}
+
+bool TMeasRun::SaveStationData()
+{
+    const TstnHeader header = StationHeader();
+    bool changedProject = false;
+    const std::string path =
+        StationFilePath(State(), 0, {}, Ui().Text(StationBox), Clock().now(), &changedProject);
+    if (changedProject) Ui().ShowProjectDir(State().ProjectDir);
+    if (WriteStationFile(State(), path, header)) return true;
+    // The data stay in memory and in the backups; closing the window tries again.
+    Dialogs().notice("", "保存测站数据失败！\r" + path);
+    return false;
+}
+
+void TMeasRun::SaveTaskFile()
+{
+    std::string failed;
+    rondavo::SaveTaskFile(State(), Dialogs(), &failed);
+    if (!failed.empty()) Dialogs().notice("", "保存任务文件失败！\r" + failed);
+}
+
+// ---- measuring thread
+
+void TMeasRun::Boundary()
+{
+    gate_.Pass();
+}
+
+void TMeasRun::Status(const std::string& caption)
+{
+    OnUi([&] { Ui().SetText(StatusButton, caption); });
+}
+
+void TMeasRun::WaitSeconds(const std::string& text)
+{
+    const double ms = std::nearbyint(StrToFloatSafe(text) * 1000.0);
+    if (!(ms > 0.0)) return;
+    Boundary();
+    IClock& clock = Clock();
+    const double end = clock.monotonicMs() + ms;
+    // Short sleeps, so that closing the window need not wait for a long pause to pass.
+    for (double now = clock.monotonicMs(); now < end; now = clock.monotonicMs()) {
+        if (gate_.Stopping()) throw TRunStopped{};
+        const double left = end - now;
+        clock.sleepMs(left >= 50.0 ? 50 : std::max(1, static_cast<int>(std::ceil(left))));
+    }
+}
+
+bool TMeasRun::LinkLost()
+{
+    TTheodoliteServer* d = driver_;
+    if (!d || d->MeasureMode == 0) return false;
+    if (d->AbortWait || !d->PortIsOpen()) return true;
+    return d->WaitForInput(0) == SerialPort::WaitResult::HungUp;
+}
+
+void TMeasRun::PauseForLostLink()
+{
+    OnUi([&] {
+        PauseRun();
+        Dialogs().notice("", "仪器没有应答，测量暂停!");
+    });
+}
+
+}  // namespace rondavo

@@ -1,0 +1,288 @@
+#include "measuring/meas_worker.h"
+
+#include <algorithm>
+
+#include "foundation/value_types.h"
+#include "instrument/inst_params.h"
+#include "measuring/meas_grid.h"
+#include "measuring/meas_run.h"
+#include "measuring/name_text.h"
+#include "measuring/run_files.h"
+#include "measuring/set_start.h"
+#include "measuring/target_measure.h"
+
+namespace rondavo {
+
+using namespace ui_names;
+
+namespace {
+
+// A readings-count cell: a whole number, anything else 0 (that kind is not wanted).
+int CountCell(const std::string& text)
+{
+    const std::optional<int> v = StrictInt(text);
+    return v ? *v : 0;
+}
+
+void RunStep(TMeasRun& run, const std::function<void(TMeasRun&)>& step)
+{
+    if (step) step(run);
+}
+
+}  // namespace
+
+TmeasWorker::TmeasWorker(TMeasRun& run, unsigned serial)
+    : run_(run), serial_(serial), thread_([this] { ThreadMain(); })
+{
+}
+
+TmeasWorker::~TmeasWorker()
+{
+    Join();
+}
+
+void TmeasWorker::Join()
+{
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TmeasWorker::ThreadMain()
+{
+    try {
+        Execute();
+    } catch (const TRunStopped&) {
+        // Stopped at a boundary: the window saves and resets the page.
+    } catch (...) {
+        // The run raises nothing of its own; whatever a step let escape ends the thread.
+    }
+    ended_ = true;
+    TMeasRun& run = run_;
+    const unsigned serial = serial_;
+    run.Ui().Post([&run, serial] { run.OnWorkerEnded(serial); });
+}
+
+int TmeasWorker::Execute()
+{
+    TMeasRun& run = run_;
+    TRunControl& rc = run.Control();
+    TRondavoState& state = run.State();
+
+    run.Status("测量准备");
+    rc.RunState = RunGoOn;
+    run.OnUi([&] {
+        const int count = std::max(1, static_cast<int>(state.TaskList.size()));
+        rc.CurrentSetIndex = std::clamp(run.Ui().Tag(CurrentSetLabel), 1, count) - 1;
+    });
+    // The station is named first: the backup folder, the history line and the task file
+    // all carry its name.
+    run.OnUi([&] { AutoStationName(run); });
+    run.OnUi([&] { CreateBackup(run); });
+    run.OnUi([&] { run.SaveTaskFile(); });
+    run.OnUi([&] { BackupInstrumentInfo(run); });
+    run.OnUi([&] { state.DataSaved = 0; });
+
+    const auto markAbandoned = [&] {
+        // An abandoned or cancelled attempt keeps its readings in the file but takes no part
+        // in the checks and the station values.
+        run.OnUi([&] {
+            if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+        });
+    };
+
+    // The list is read afresh at every test: the limit check may append sets.
+    while (run.OnUi([&] { return rc.CurrentSetIndex < static_cast<int>(state.TaskList.size()); })) {
+        run.Status("获取任务");
+        run.OnUi([&] { LoadCurrentSetTask(run); });
+
+        run.Status("准备点学习");
+        rc.PointsLearned = 0;
+        while (rc.PointsLearned == 0) {
+            if (run.Driver()->MeasureMode == 2)
+                run.OnUi([&] { PreparePointLearning(run); });
+            else
+                rc.PointsLearned = 1;
+        }
+
+        rc.FaceLeft = 1;
+        rc.CurrentTargetIndex = 1;
+        run.OnUi([&] {
+            if (Tgeneral1Set* set = run.CurrentSet()) set->startTime = run.Clock().now();
+        });
+        rc.RunState = RunGoOn;  // a request made before the first target is dropped
+
+        MeasureFace(true);
+        rc.CurrentTargetIndex -= 1;
+
+        if (rc.RunState == RunSetCancel) {
+            markAbandoned();
+            rc.CurrentSetIndex += 1;
+            rc.RunState = RunGoOn;
+            continue;
+        }
+        if (rc.ClosureOn) {
+            run.Status("归零检查");
+            run.OnUi([&] {
+                rc.ClosureAccepted = 1;
+                RunStep(run, run.Steps().CheckClosure);
+            });
+            if (rc.ClosureAccepted == 0) rc.RunState = RunSetAgain;
+        }
+        if (rc.RunState == RunSetAgain) {
+            markAbandoned();
+            rc.RunState = RunGoOn;
+            continue;
+        }
+        if (rc.RunState == RunSetCancel) {
+            markAbandoned();
+            rc.CurrentSetIndex += 1;
+            rc.RunState = RunGoOn;
+            continue;
+        }
+
+        rc.FaceLeft = 0;
+        MeasureFace(false);
+
+        const std::int32_t afterRight = rc.RunState;
+        const bool abandoned = afterRight == RunSetAgain || afterRight == RunSetCancel;
+        run.OnUi([&] {
+            if (Tgeneral1Set* set = run.CurrentSet()) {
+                set->endTime = run.Clock().now();
+                if (abandoned) set->status = StatusDiscarded;
+            }
+        });
+        SetEnd();
+
+        run.Status("测回备份");
+        run.OnUi([&] {
+            BackupSet(run);
+            if (run.Ui().Checked("CheckBox1")) run.Clock().beep();
+        });
+
+        if (rc.RunState == RunSetCancel) {
+            rc.CurrentSetIndex += 1;
+            rc.RunState = RunGoOn;
+            continue;
+        }
+        if (rc.RunState == RunSetAgain) {
+            // Abandoned during face right: measured again; the half set is not judged.
+            rc.RunState = RunGoOn;
+            continue;
+        }
+
+        if (rc.ClosureOn) {
+            run.Status("归零差检查");
+            run.OnUi([&] {
+                rc.ClosureAccepted = 1;
+                RunStep(run, run.Steps().CheckClosure);
+            });
+            if (rc.ClosureAccepted == 0) rc.RunState = RunSetAgain;
+        }
+        if (run.OnUi([&] { return state.MeasLimits.twoCInSetOn == 1; })) {
+            run.OnUi([&] { RunStep(run, run.Steps().Check2C); });
+            run.Status("2C检查");
+        }
+
+        run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit4"); }));
+
+        if (rc.RunState == RunSetAgain) {
+            markAbandoned();
+            rc.RunState = RunGoOn;
+            continue;
+        }
+
+        const bool lastSet = run.OnUi([&] {
+            return rc.CurrentSetIndex == static_cast<int>(state.TaskList.size()) - 1;
+        });
+        if (lastSet) {
+            run.Status("限差检查");
+            const bool appended = run.OnUi([&] {
+                rc.SetCountBeforeCheck = static_cast<int>(state.TaskList.size());
+                run.Ui().SetTag("Button15", 3);  // a station check started by the run
+                RunStep(run, run.Steps().RunLimitCheck);
+                return static_cast<int>(state.TaskList.size()) > rc.SetCountBeforeCheck;
+            });
+            if (appended) run.OnUi([&] { RunStep(run, run.Steps().ConfirmSupplementarySets); });
+        }
+
+        run.Status("进入下测回");
+        if (rc.RunState != RunSetAgain) {
+            rc.CurrentSetIndex += 1;
+        } else {
+            // Asked for again during the check or the pause.
+            markAbandoned();
+            rc.RunState = RunGoOn;
+        }
+        run.OnUi([&] { run.Ui().SetRowCount(MeasGrid, 1); });
+    }
+
+    run.Status("保存数据");
+    const bool saved = run.OnUi([&] { return run.SaveStationData(); });
+    // The library takes this run's results only once they are in a station file.
+    if (saved) run.OnUi([&] { RunStep(run, run.Steps().UpdateCoordinateLibrary); });
+    run.OnUi([&] { run.SaveTaskFile(); });
+
+    run.Status("测量收尾");
+    run.OnUi([&] { FinishRun(run); });
+    return 0;
+}
+
+void TmeasWorker::MeasureFace(bool faceLeft)
+{
+    TMeasRun& run = run_;
+    TRunControl& rc = run.Control();
+    for (;;) {
+        const int i = rc.CurrentTargetIndex;
+        if (faceLeft ? i > rc.TargetCount : i < 1) break;
+        if (rc.RunState == RunSetAgain || rc.RunState == RunSetCancel) break;
+
+        run.Status(faceLeft ? "正镜测量" : "倒镜测量");
+        const bool manualPrism = run.OnUi([&] {
+            IRunUi& ui = run.Ui();
+            const int left = FaceLeftRow(i);
+            rc.DirReadingCount = CountCell(ui.Cell(MeasGrid, 5, left));
+            rc.ZenReadingCount = CountCell(ui.Cell(MeasGrid, 6, left));
+            rc.DistReadingCount = CountCell(ui.Cell(MeasGrid, 7, left));
+            const int row = faceLeft ? left : FaceRightRow(i);
+            ui.SelectRow(MeasGrid, row);
+            ui.SetCell(MeasGrid, 1, row, faceLeft ? "正" : "倒");
+            return ui.Cell(MeasGrid, 8, left) == ManualPrismId;
+        });
+        const bool handAiming = run.Driver()->MeasureMode < 2 || manualPrism;
+
+        run.OnUi([&] { ShowTargetProgress(run); });
+        MeasureTarget(run, handAiming);
+
+        run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit1"); }));
+
+        const std::int32_t request = rc.RunState;
+        if (request == RunSetAgain || request == RunSetCancel) break;
+        if (request == RunTargetAgain) {
+            rc.RunState = RunGoOn;
+            continue;
+        }
+        rc.CurrentTargetIndex += faceLeft ? 1 : -1;
+    }
+}
+
+void TmeasWorker::SetEnd()
+{
+    TMeasRun& run = run_;
+    TTheodoliteServer* d = run.Driver();
+    if (d->MeasureMode == 0) return;
+    run.Boundary();
+    coor_2 tp{0.0, 0.0};
+    d->GetAtmosphere(tp);
+    if (run.LinkLost()) run.PauseForLostLink();
+    run.OnUi([&] {
+        if (Tgeneral1Set* set = run.CurrentSet()) {
+            set->temperature = static_cast<float>(tp.x);
+            set->pressure = static_cast<float>(tp.y);
+            set->prismConstant = static_cast<float>(d->PrismConstantMm);
+            set->ppm = static_cast<float>(d->Ppm);
+            set->atmosA = static_cast<float>(d->AtmosA);
+            set->atmosB = static_cast<float>(d->AtmosB);
+        }
+    });
+}
+
+}  // namespace rondavo

@@ -1,0 +1,39 @@
+#pragma once
+// The measuring thread of one run. It starts at once, runs Execute (the loop over the
+// planned sets and both faces of every target) and, when Execute has returned, tells the
+// run on the UI thread so that it is joined there. It owns nothing the window reads; what
+// it needs of the window it gets through the run's synchronous steps.
+
+#include <atomic>
+#include <thread>
+
+namespace rondavo {
+
+class TMeasRun;
+
+class TmeasWorker {
+public:
+    TmeasWorker(TMeasRun& run, unsigned serial);
+    ~TmeasWorker();  // joins
+    TmeasWorker(const TmeasWorker&) = delete;
+    TmeasWorker& operator=(const TmeasWorker&) = delete;
+
+    bool Ended() const { return ended_.load(); }
+    void Join();
+    unsigned Serial() const { return serial_; }
+
+    // The run; returns 0.
+    int Execute();
+
+private:
+    void ThreadMain();
+    void MeasureFace(bool faceLeft);
+    void SetEnd();
+
+    TMeasRun& run_;
+    const unsigned serial_;
+    std::atomic<bool> ended_{false};
+    std::thread thread_;  // last: starts when everything above is ready
+};
+
+}  // namespace rondavo

@@ -1,0 +1,191 @@
+#include "measuring/run_files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/date_time.h"
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
+#include "measuring/meas_grid.h"
+#include "measuring/meas_run.h"
+#include "measuring/name_text.h"
+#include "measuring/run_paths.h"
+#include "measuring/station_save.h"
+#include "measuring/task_file.h"
+#include "records/station_file_writer.h"
+
+namespace rondavo {
+
+using namespace ui_names;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+}  // namespace
+
+std::string StationComponent(const std::string& stationName, double now)
+{
+    const std::string component = StationFileComponent(stationName);
+    return component.empty() ? DateStamp(now, true) : component;
+}
+
+std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyLines, const std::string& component)
+{
+    long long n = static_cast<long long>(historyLines) + 1;
+    while (Exists(InFolder(dayFolder, IntText(n) + "_" + component))) ++n;
+    return IntText(n) + "_" + component;
+}
+
+std::string BackupHistoryLine(const std::string& runFolderName, double now)
+{
+    return runFolderName + "," + TimeText(now);
+}
+
+std::string FreeSetBackupPath(const std::string& taskDir, const std::string& component)
+{
+    if (taskDir.empty() || component.empty()) return {};
+    for (long long n = 1;; ++n) {
+        const std::string path = InFolder(taskDir, component + ".B" + IntText(n));
+        if (!Exists(path)) return path;
+    }
+}
+
+std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationPoints, const Tgeneral1Set& set,
+                                        int setIndex)
+{
+    // The station line and the point list exactly as the station file writes them.
+    const std::vector<std::string> head = StationToLines(stationPoints, TstnHeader{}, {});
+    const std::size_t targets = stationPoints.size() > 1 ? stationPoints.size() - 1 : 0;
+    const std::size_t pointLines = std::max<std::size_t>(1, (targets + 4) / 5);
+    std::vector<std::string> lines;
+    lines.push_back(head[0].substr(1));
+    lines.insert(lines.end(), head.begin() + 4, head.begin() + 4 + static_cast<std::ptrdiff_t>(pointLines));
+    for (std::string& l : RoundToLines(set, setIndex)) lines.push_back(std::move(l));
+    return lines;
+}
+
+std::string RunProjectDir(TMeasRun& run)
+{
+    TRondavoState& s = run.State();
+    if (s.ProjectDir.empty() && !s.ProgramDir.empty()) {
+        s.ProjectDir = s.ProgramDir;
+        run.Ui().ShowProjectDir(s.ProjectDir);
+    }
+    return s.ProjectDir;
+}
+
+void CreateBackup(TMeasRun& run)
+{
+    TRondavoState& s = run.State();
+    const double now = run.Clock().now();
+    const std::string day = InFolder(ProjectSubFolder(RunProjectDir(run), SurveyBackupDirName), DateStamp(now, true));
+    std::error_code ec;
+    if (!day.empty()) fs::create_directories(day, ec);
+
+    const std::string historyPath = InFolder(day, BackupHistoryFileName);
+    std::vector<std::string> history = LoadListIfExists(historyPath);
+    const std::string name = FreeRunFolderName(day, history.size(), StationComponent(s.StationName, now));
+    const std::string folder = InFolder(day, name);
+    const bool made = !folder.empty() && fs::create_directory(folder, ec) && !ec;
+    if (!made) run.Dialogs().notice("", BackupFailedNotice);
+    s.TaskDir = folder;
+    if (day.empty()) return;
+    history.push_back(BackupHistoryLine(name, now));
+    WriteLinesFile(historyPath, history);
+}
+
+void BackupInstrumentInfo(TMeasRun& run)
+{
+    const std::string& dir = run.State().TaskDir;
+    if (dir.empty()) return;
+    WriteLinesFile(InFolder(dir, BackupStationFileName), StationHeaderToLines(run.StationHeader()));
+}
+
+void BackupSet(TMeasRun& run)
+{
+    TRondavoState& s = run.State();
+    const Tgeneral1Set* set = run.CurrentSet();
+    if (!set) return;
+    const std::string path = FreeSetBackupPath(s.TaskDir, StationComponent(s.StationName, run.Clock().now()));
+    // A backup that cannot be written is not reported; the station file still follows.
+    if (!path.empty()) WriteLinesFile(path, SetBackupLines(s.StationPoints, *set, run.Control().CurrentSetIndex));
+}
+
+void AutoStationName(TMeasRun& run)
+{
+    TRondavoState& s = run.State();
+    IRunUi& ui = run.Ui();
+    if (s.StationName.empty()) SetStationName(s, Trim(ui.Text(StationBox)));
+    if (s.StationName.empty() && !s.StationPoints.empty()) SetStationName(s, Trim(s.StationPoints[0]));
+    if (s.StationName.empty()) s.StationName = "STN_" + TimeStamp(run.Clock().now());
+    ui.SetText(StationBox, s.StationName);
+}
+
+void FinishRun(TMeasRun& run)
+{
+    IRunUi& ui = run.Ui();
+    ui.SetRowCount(MeasGrid, 1);
+    ui.SetText(StartButton, run_text::Start);
+    ui.SetText("Label12", "观测目标点");
+    ui.SetText("Label30", "/");
+    ui.SetText("Label1", "");
+    ui.SetText("Label31", "");
+    ui.SetText(StatusButton, run_text::Ready);
+    ui.SetVisible(ControlPanel, false);
+    ui.SetCaption("导线测量");
+    run.Dialogs().notice("", RunFinishedNotice);
+}
+
+bool SaveManualCopy(TRondavoState& state, const TstnHeader& header, bool* changedProject)
+{
+    if (changedProject) *changedProject = false;
+    std::string base;
+    if (IsExistingFile(state.CheckedStationFile)) {
+        base = state.CheckedStationFile;
+    } else {
+        if (state.ProjectDir.empty() && !state.ProgramDir.empty()) {
+            state.ProjectDir = state.ProgramDir;
+            if (changedProject) *changedProject = true;
+        }
+        const std::string survey = ProjectSubFolder(state.ProjectDir, SurveyDirName);
+        std::error_code ec;
+        if (!survey.empty()) fs::create_directories(survey, ec);
+        base = InFolder(survey, StationFileComponent(state.StationName));
+        if (StationFileComponent(state.StationName).empty()) base.clear();
+    }
+    if (base.empty()) return false;
+    const std::string file = fs::path(base).filename().string();
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos && file.find('M', dot) != std::string::npos)
+        base.resize(base.size() - (file.size() - dot));
+
+    const std::string target = base + ".M";
+    if (Exists(target)) {
+        std::string older;
+        for (long long n = 1;; ++n) {
+            older = target + IntText(n);
+            if (!Exists(older)) break;
+        }
+        std::error_code ec;
+        fs::rename(target, older, ec);  // keeps the file's time
+        if (ec) {
+            std::error_code copyError;
+            const auto time = fs::last_write_time(target, copyError);
+            if (fs::copy_file(target, older, copyError)) {
+                fs::last_write_time(older, time, copyError);
+                fs::remove(target, copyError);
+            }
+        }
+    }
+    if (!SaveStationLines(target, StationToLines(state.StationPoints, header, state.SetRecords))) return false;
+    state.CurrentStationFile = target;
+    return true;
+}
+
+}  // namespace rondavo

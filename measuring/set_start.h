@@ -1,0 +1,37 @@
+#pragma once
+// The start of every set of a run: the set's task lines become a new set record and the
+// measuring grid (with the closing direction when the set is closed), and in the automatic
+// mode the run pauses while a target of the set has no learned direction.
+
+#include <string>
+
+#include "measuring/task_list.h"
+#include "records/meas_limits.h"
+
+namespace rondavo {
+
+class TMeasRun;
+
+// nDir of a set header: the leading digits of its first field (split at the first
+// separator found); 0 when there are none.
+int SetDirectionCount(const TTaskSet& set);
+
+// The set is closed on its first direction: the closure check is on (byte 14), the set has
+// more directions than the threshold (byte 13, which must be above 0), and a target line
+// wants directions.
+bool SetIsClosed(const TTaskSet& set, const TMeasLimits& limits);
+
+// A digit of a content code as a count; a missing character or one that is not a digit is 0.
+int ContentDigit(const std::string& content, int position);
+
+// UI thread: TaskList[CurrentSetIndex] into a new set record and the grid; sets ClosureOn,
+// TargetCount and ClosureTargetIndex.
+void LoadCurrentSetTask(TMeasRun& run);
+
+// UI thread: PointsLearned; pauses the run and shows the learning page while a row of the
+// learning grid lacks its learned direction or zenith angle.
+void PreparePointLearning(TMeasRun& run);
+
+inline constexpr char PointsMissingNotice[] = "还有点不能找到目标，请\"点学习\"";
+
+}  // namespace rondavo

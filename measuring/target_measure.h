@@ -1,0 +1,64 @@
+#pragma once
+// Measuring one target of the current set in the current face: the first aim from the
+// learned direction (automatic mode), fine aiming or the prompt to aim by hand, the
+// distances with their spread check, the angles with their checks against the other face
+// and against the learned direction, and storing them in the target's record.
+
+#include <string>
+#include <vector>
+
+namespace rondavo {
+
+class TMeasRun;
+
+// Search window when no distance is learned: 60 arcseconds.
+inline constexpr double DefaultSearchWindow = 0.0002908882086657216;
+// The 2C, the index error and the difference from the learned direction must not exceed it.
+inline constexpr double FaceLimitRad = 60.0 / 206265.0;
+
+struct TSearchWindows {
+    double hz = DefaultSearchWindow;
+    double v = DefaultSearchWindow;
+};
+// From the prism spacing (m) and the learned horizontal distance and height difference.
+TSearchWindows SearchWindows(double prismSpacing, double horizDistance, double heightDiff);
+
+// The direction (radians) and zenith angle (radians) to turn to for a learned direction
+// and zenith angle in d.mmss in the given face.
+double AimedDirection(double learnedHzDms, bool faceLeft);
+double AimedZenith(double learnedVDms, bool faceLeft);
+
+// "正镜 测量 方向值 天顶距 距离" CR "照准 P3 点后按 OK !"
+std::string ManualAimText(bool faceLeft, bool directions, bool zenith, bool distances,
+                          const std::string& name);
+
+// An angle for the grid: 5 decimals, one or two blanks before values below 100 and 10.
+std::string AngleCellText(double dms);
+
+// The question when the faces disagree: "方向值" and/or "天顶距" + "正倒镜测量差异太大!" ...
+std::string FaceDifferenceQuestion(bool twoCOver, bool indexErrorOver);
+// The question when a reading is too far from the learned direction.
+std::string LearnDifferenceQuestion();
+inline constexpr char DistanceQuestion[] = "距离读数超限！重测请按【重试】,否则按【忽略】：";
+inline constexpr char WarningCaption[] = "警告";
+
+// The spread check of a target's distance readings (texts of ReadingList, every reading
+// of the call counts): more than one wanted, largest minus smallest in mm within the
+// limit; one wanted, the first reading is not 0; none wanted, true.
+bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted, int limitMm);
+
+// ---- steps
+
+// UI thread: Label30 "set/sets", Label1 the face, Label31 the target, and the caption.
+void ShowTargetProgress(TMeasRun& run);
+// UI thread: beeps and asks the user to aim at the target by hand.
+void PromptManualAim(TMeasRun& run, bool directions, bool zenith, bool distances);
+// UI thread: Work.DistanceAccepted from the spread of the readings (a question unless the
+// instrument aimed by itself).
+void CheckDistanceReadings(TMeasRun& run);
+
+// Measuring thread: the current target (Control().CurrentTargetIndex) in the current face.
+// Returns when every wanted reading is stored, or early when RunState asks for it.
+void MeasureTarget(TMeasRun& run, bool handAiming);
+
+}  // namespace rondavo
