@@ -1,0 +1,158 @@
+#include "measuring/set_checks.h"
+
+#include <cmath>
+
+#include "foundation/angles.h"
+#include "measuring/meas_run.h"
+#include "measuring/target_measure.h"
+#include "records/observation_views.h"
+#include "records/remeasure_selection.h"
+#include "records/remeasure_tasks.h"
+#include "records/station_file_writer.h"
+#include "records/task_list_merge.h"
+#include "records/tolerance_checks.h"
+
+namespace rondavo {
+
+using namespace ui_names;
+
+double ClosureDifference(const Tgeneral1Set& set, int referenceIndex, bool faceLeft)
+{
+    const int count = static_cast<int>(set.targets.size());
+    // The closing record is the last one and repeats an earlier record.
+    if (referenceIndex < 0 || referenceIndex >= count - 1) return 0.0;
+    const TgeneralSurvey& reference = set.targets[static_cast<std::size_t>(referenceIndex)];
+    const TgeneralSurvey& closing = set.targets.back();
+    const double a = ReadingAt(reference, faceLeft ? 0 : ReadingsPerFace(reference));
+    const double b = ReadingAt(closing, faceLeft ? 0 : 1);
+    return AngleDiff(DmsToRad(b), DmsToRad(a)) * Rho;
+}
+
+std::vector<std::string> SetTwoCOutliers(const TstnSurveydata& data, int setIndex, double limit)
+{
+    if (setIndex < 0 || setIndex >= static_cast<int>(data.size())) return {};
+    const TDirSvy1Set set = BuildDirectionRound(setIndex, false, data);
+    return CheckRound2C(limit, set);
+}
+
+TarrList MarkAndSelectRemeasure(TstnSurveydata& data, const std::vector<std::string>& points,
+                                const TMeasLimits& limits, bool leaveFlaggedOut)
+{
+    const bool includeFlagged = !leaveFlaggedOut;
+    TDirsvydatas directions = BuildDirectionRounds(includeFlagged, data);
+    const TZsvydatas zeniths = BuildZenithByTarget(includeFlagged, data);
+    const TZsvydatas distances = BuildDistanceByTarget(includeFlagged, data);
+    const TStationCheckFindings findings = RunStationChecks(limits, directions, zeniths, distances);
+    ApplyStationFindings(data, directions, zeniths, distances, findings);
+    if (findings.Empty()) return {};
+
+    TarrList directionTasks;
+    MakeDirectionTasks(directionTasks, points, true,
+                       SelectDirectionRemeasure(directions, findings.directions, findings.twoC), data);
+    TarrList zenithDistanceTasks;
+    MakeZenithDistanceTasks(zenithDistanceTasks, points, true,
+                            SelectZenithDistanceRemeasure(zeniths, distances, findings.indexErrors,
+                                                          findings.zeniths, findings.distances),
+                            data);
+    if (directionTasks.empty() && zenithDistanceTasks.empty()) return {};
+    return MergeTaskLists(directionTasks, zenithDistanceTasks);
+}
+
+// ---- steps ------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> RunStationText(TMeasRun& run)
+{
+    const TRondavoState& s = run.State();
+    if (s.SetRecords.empty()) return {};
+    return StationToLines(s.StationPoints, run.StationHeader(), s.SetRecords);
+}
+
+bool AutomaticHandling(TMeasRun& run)
+{
+    return run.Ui().Checked(AutomaticHandlingBox);
+}
+
+}  // namespace
+
+void CheckClosure(TMeasRun& run)
+{
+    TRunControl& rc = run.Control();
+    const Tgeneral1Set* set = run.CurrentSet();
+    const double difference = set ? ClosureDifference(*set, rc.ClosureTargetIndex, rc.FaceLeft == 1) : 0.0;
+    if (std::fabs(difference) <= run.State().MeasLimits.closureLimit) {
+        rc.ClosureAccepted = 1;
+        return;
+    }
+    const int answer = run.Dialogs().ask(WarningCaption, ClosureQuestion, DlgType::Warning, DlgRetryIgnore);
+    rc.ClosureAccepted = answer == DlgIgnore ? 2 : 0;
+}
+
+void Check2C(TMeasRun& run, const TSetCheckServices& services)
+{
+    TRondavoState& s = run.State();
+    if (s.SetRecords.empty()) return;
+    const int last = static_cast<int>(s.SetRecords.size()) - 1;
+    if (SetTwoCOutliers(s.SetRecords, last, s.MeasLimits.twoCInSetLimit).empty()) return;
+    if (AutomaticHandling(run)) {
+        run.Control().RunState = RunSetAgain;
+        return;
+    }
+    // The window reads its own station, names and limits: they come from the run first.
+    if (services.window) services.window->ShowTwoC(RunStationText(run), s.MeasLimits);
+}
+
+void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services)
+{
+    if (AutomaticHandling(run))
+        CheckLimits(run, true, true, services);
+    else
+        CheckLimits(run, false, run.Ui().Checked(LeaveFlaggedOutBox), services);
+}
+
+int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetCheckServices& services)
+{
+    TRondavoState& s = run.State();
+    TStationCheckState local;
+    TStationCheckState& check = services.checkState ? *services.checkState : local;
+
+    if (automatic) {
+        const TarrList sets = MarkAndSelectRemeasure(s.SetRecords, s.StationPoints, s.MeasLimits, leaveFlaggedOut);
+        if (sets.empty()) return 0;
+        check.CheckTaskList = sets;
+        return AppendCheckTaskSets(check, s.TaskList);
+    }
+
+    // By hand the statuses are marked as well, so the window shows the station as the run
+    // judged it.
+    MarkAndSelectRemeasure(s.SetRecords, s.StationPoints, s.MeasLimits, leaveFlaggedOut);
+    if (!services.window) return 0;
+    services.window->ShowCheck(RunStationText(run), s.MeasLimits);
+    if (check.AddToCurrentSet != 1 || check.CheckTaskList.empty()) return 0;
+    const int appended = AppendCheckTaskSets(check, s.TaskList);
+    // The new sets are observed into the station as it was checked and edited; a text the
+    // window could not read back whole leaves the run's own records.
+    if (check.CheckStationData.size() == s.SetRecords.size()) s.SetRecords = check.CheckStationData;
+    run.Ui().UpdateSetCountLabel();
+    return appended;
+}
+
+void ConfirmSupplementarySets(TMeasRun& run)
+{
+    run.Clock().beep();
+    run.Clock().beep();
+    run.Ui().UpdateSetCountLabel();
+    run.Dialogs().notice("", SupplementaryNotice);
+    run.PauseRun();
+}
+
+void InstallSetChecks(TRunSteps& steps, const TSetCheckServices& services)
+{
+    steps.CheckClosure = [](TMeasRun& run) { CheckClosure(run); };
+    steps.Check2C = [services](TMeasRun& run) { Check2C(run, services); };
+    steps.RunLimitCheck = [services](TMeasRun& run) { RunLimitCheck(run, services); };
+    steps.ConfirmSupplementarySets = [](TMeasRun& run) { ConfirmSupplementarySets(run); };
+}
+
+}  // namespace rondavo
