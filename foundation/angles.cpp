@@ -82,15 +82,10 @@ double DmsField(std::string_view text, std::size_t from) {
     return StrToFloatSafe(field);
 }
 
-std::string_view Trimmed(std::string_view t) {
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32) t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32) t.remove_suffix(1);
-    return t;
-}
 }  // namespace
 
 bool IsDmsText(std::string_view text) {
-    const std::string_view t = Trimmed(text);
+    const std::string_view t = TrimBlanks(text);
     // An empty box (a cancelled input) is taken as 0; anything else must be a number.
     if (!t.empty() && !IsNumberText(t)) return false;
     const double v = StrToFloatSafe(t);

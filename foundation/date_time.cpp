@@ -63,7 +63,7 @@ bool Split(double dt, std::int64_t& days, std::int64_t& ms)
 
 std::string Digits(int value, int width)
 {
-    return PadText(FloatToStrFmt(static_cast<double>(value), 12, 0), width, '0', 4);
+    return PadText(IntText(value), width, '0', 4);
 }
 
 // ---- text reading ----

@@ -1,5 +1,6 @@
 #include "foundation/field_split.h"
 
+#include <cstdio>
 #include <fstream>
 #include <exception>
 #include <iterator>
@@ -19,8 +20,7 @@ char DetectSeparator(std::string_view text, std::string_view candidates) {
 }
 
 std::string CollapseSpaces(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    text = TrimBlanks(text);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -108,4 +108,21 @@ std::string ReadFileLine(const std::string& fileName, int i) {
     const std::vector<std::string> lines = LoadListIfExists(fileName);
     if (i < 0 || static_cast<std::size_t>(i) >= lines.size()) return {};
     return lines[static_cast<std::size_t>(i)];
+}
+
+bool WriteLinesFile(const std::string& fileName, const std::vector<std::string>& lines) {
+    std::string text;
+    std::size_t size = 0;
+    for (const std::string& l : lines) size += l.size() + 2;
+    text.reserve(size);
+    for (const std::string& l : lines) {
+        text += l;
+        text += "\r\n";
+    }
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    // A failed close can mean the data never reached the disk.
+    const bool closed = std::fclose(f) == 0;
+    return written && closed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The one field splitter of every file line and instrument reply, the text-line
-// parser on top of it, and reading text into lines.
+// parser on top of it, and reading and writing line files.
 
 #include <string>
 #include <string_view>
@@ -49,3 +49,7 @@ std::vector<std::string> LoadListIfExists(const std::string& fileName);
 
 // Line i (0-based) of the file; "" when there is no such file or line.
 std::string ReadFileLine(const std::string& fileName, int i);
+
+// Writes the lines to the file, each ended by CR LF, replacing what it held (no lines
+// give an empty file). False when the file cannot be opened, written or closed.
+bool WriteLinesFile(const std::string& fileName, const std::vector<std::string>& lines);

@@ -17,12 +17,6 @@ constexpr std::size_t kShortTextMax = 255;
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view TrimControl(std::string_view t) {
-    while (!t.empty() && IsBlankOrControl(t.front())) t.remove_prefix(1);
-    while (!t.empty() && IsBlankOrControl(t.back())) t.remove_suffix(1);
-    return t;
-}
-
 double PowerOfTen(int n) {
     double p = 1.0;
     for (int i = 0; i < n && p != std::numeric_limits<double>::infinity(); ++i) p *= 10.0;
@@ -188,7 +182,7 @@ std::string FixedNotation(double value, int k) {
 }  // namespace
 
 double StrToFloatSafe(std::string_view text, bool leadingOnly) {
-    std::string_view t = TrimControl(text);
+    std::string_view t = TrimBlanks(text);
     if (leadingOnly) {
         std::size_t run = 0;
         while (run < t.size() && (t[run] == '-' || t[run] == '.' || IsDigit(t[run]))) ++run;
@@ -200,7 +194,7 @@ double StrToFloatSafe(std::string_view text, bool leadingOnly) {
 
 bool IsNumberText(std::string_view text) {
     double v = 0.0;
-    return ParseNumber(TrimControl(text), v);
+    return ParseNumber(TrimBlanks(text), v);
 }
 
 std::int32_t LeadingInt(std::string_view text) {
@@ -225,7 +219,62 @@ std::string FloatToStrFmt(double value, int width, int decimals) {
 
 std::string FloatToStrFmt(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }
 
+// ---- whole numbers ---------------------------------------------------------------
+
+std::string IntText(long long value) { return FloatToStrFmt(static_cast<double>(value), 12, 0); }
+
+StrictIntStatus ParseStrictInt(std::string_view text, long long lo, long long hi, long long& value) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return StrictIntStatus::NotANumber;
+    // The magnitude stops growing past 2^63; the digits are still checked, so a
+    // malformed text is never reported as merely too large.
+    constexpr std::uint64_t kCap = std::uint64_t{1} << 63;
+    std::uint64_t magnitude = 0;
+    bool tooBig = false;
+    for (char c : text) {
+        if (!IsDigit(c)) return StrictIntStatus::NotANumber;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (kCap - digit) / 10) tooBig = true;
+        if (!tooBig) magnitude = magnitude * 10 + digit;
+    }
+    if (tooBig || (!negative && magnitude == kCap)) return StrictIntStatus::OutOfRange;
+    const long long v = !negative             ? static_cast<long long>(magnitude)
+                        : magnitude == kCap   ? std::numeric_limits<long long>::min()
+                                              : -static_cast<long long>(magnitude);
+    if (v < lo || v > hi) return StrictIntStatus::OutOfRange;
+    value = v;
+    return StrictIntStatus::Ok;
+}
+
+std::optional<int> StrictInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    long long v = 0;
+    if (ParseStrictInt(text.substr(i), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v) !=
+        StrictIntStatus::Ok)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::string ConversionErrorText(std::string_view text) {
+    return "\"" + std::string(text) + "\" is not a valid integer value";
+}
+
 // ---- text ----------------------------------------------------------------------
+
+std::string_view TrimBlanks(std::string_view text) noexcept {
+    while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimBlanks(text)); }
+
+bool IsBlankText(std::string_view text) noexcept { return TrimBlanks(text).empty(); }
 
 namespace {
 // Substring by 1-based start; a start before 1 counts as 1, a count past the end stops there.
@@ -292,8 +341,7 @@ std::string NextPointName(std::string_view name, int step) {
         }
         const std::int64_t next = v + step;
         if (next < std::numeric_limits<std::int32_t>::min() || next > std::numeric_limits<std::int32_t>::max()) return n;
-        // Integer text without the locale: the formatter with no decimals.
-        return n.substr(0, runStart) + FloatToStrFmt(static_cast<double>(next), 12, 0);
+        return n.substr(0, runStart) + IntText(next);
     }
     const int code = (static_cast<unsigned char>(last) + step % 256 + 256) % 256;
     n.back() = static_cast<char>(code);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,38 @@ std::string FloatToStrFmt(double value, int width, int decimals);
 // For the shortest form call FloatToStrFmt(value, 0, 0).
 std::string FloatToStrFmt(double value, int decimals);
 
+// ---- whole numbers -----------------------------------------------------------
+
+// A whole number as decimal text, through the formatter with no decimals ("-12").
+// Values past 15 significant digits are written as the formatter writes them.
+std::string IntText(long long value);
+
+enum class StrictIntStatus { Ok, NotANumber, OutOfRange };
+
+// The strict reading of a whole number: an optional sign, then one or more decimal
+// digits and nothing else, no blanks either. NotANumber for any other text, even when
+// its digits would also be out of range; OutOfRange when the value is outside
+// [lo, hi] or beyond 64 bits. value is set only on Ok.
+StrictIntStatus ParseStrictInt(std::string_view text, long long lo, long long hi, long long& value);
+
+// The platform's strict whole-number conversion of settings texts: blanks and TABs
+// before the number are allowed, then ParseStrictInt in the 32-bit range. Nothing for
+// any other text (blanks after the number included).
+std::optional<int> StrictInt(std::string_view text);
+
+// The message of a failed StrictInt, as the platform words it:
+// "\"12a\" is not a valid integer value".
+std::string ConversionErrorText(std::string_view text);
+
 // ---- text --------------------------------------------------------------------
+
+// The text without the bytes 0..32 (blanks and control characters) at both ends. The
+// view points into text, so it must not outlive it; Trim gives an owned copy.
+std::string_view TrimBlanks(std::string_view text) noexcept;
+std::string Trim(std::string_view text);
+
+// True when the text holds nothing but bytes 0..32.
+bool IsBlankText(std::string_view text) noexcept;
 
 // start 0: the last count bytes; count 0: from start to the end; count < 0: the
 // |count| bytes ending at start; otherwise count bytes from start. Clipped.

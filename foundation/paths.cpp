@@ -96,10 +96,23 @@ std::vector<std::string> ListFolderNew(const std::string& dir, const std::string
     return list;
 }
 
-std::string FileBaseName(const std::string& path)
+std::string FileNameWithoutFolder(const std::string& path)
 {
     const std::size_t slash = path.find_last_of(PathDelim);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOfFile(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of(PathDelim);
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string(1, PathDelim) : path.substr(0, slash);
+}
+
+std::string FileBaseName(const std::string& path)
+{
+    std::string name = FileNameWithoutFolder(path);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos)
         name.erase(dot);

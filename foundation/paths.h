@@ -28,6 +28,14 @@ std::vector<std::string> ListFolderNew(const std::string& dir, const std::string
 // True when name matches mask by the rules of ListFolder.
 bool MatchesFileMask(const std::string& name, const std::string& mask);
 
+// The file name after the last delimiter: "/p/SURVEY/ST9.TXT" gives "ST9.TXT", a bare
+// name itself, a path ending in the delimiter "".
+std::string FileNameWithoutFolder(const std::string& path);
+
+// The folder before the last delimiter: "/p/SURVEY/ST9.TXT" gives "/p/SURVEY", "/ST9"
+// gives the root "/", a bare name "".
+std::string FolderOfFile(const std::string& path);
+
 // The file name after the last delimiter, cut before its first '.': "a/A.B.TXT" gives "A".
 std::string FileBaseName(const std::string& path);
 

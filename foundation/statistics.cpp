@@ -70,6 +70,6 @@ std::vector<std::string> OutliersByMedian(double tol, const onearray& values)
                          / 2.0;
     for (std::size_t i = 0; i < n; ++i)
         if (std::fabs(values[i] - median) > half)
-            out.push_back(FloatToStrFmt(static_cast<double>(i), 0, 0));
+            out.push_back(IntText(static_cast<long long>(i)));
     return out;
 }

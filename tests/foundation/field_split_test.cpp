@@ -148,3 +148,20 @@ TEST_F(LineFileTest, LoadListIfExistsAndReadFileLine) {
     EXPECT_TRUE(LoadListIfExists(Write("empty.txt", "")).empty());
     EXPECT_TRUE(LoadListIfExists(dir_.string()).empty());  // a folder is no file
 }
+
+TEST_F(LineFileTest, WriteLinesFileEndsEveryLineWithCrLf) {
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string file = Write("out.txt", "old\nlines\nmore\n");
+    ASSERT_TRUE(WriteLinesFile(file, {"x,1", "", "点名"}));
+    EXPECT_EQ(bytesOf(file), "x,1\r\n\r\n点名\r\n");  // the old content is replaced, not kept
+    EXPECT_EQ(LoadListIfExists(file), (Items{"x,1", "", "点名"}));
+
+    ASSERT_TRUE(WriteLinesFile(file, {}));
+    EXPECT_EQ(bytesOf(file), "");
+
+    EXPECT_FALSE(WriteLinesFile((dir_ / "no" / "such" / "folder.txt").string(), {"x"}));
+    EXPECT_FALSE(WriteLinesFile(dir_.string(), {"x"}));  // a folder is no file
+}

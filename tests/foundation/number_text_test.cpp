@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -387,4 +388,73 @@ TEST(NumberText, Utf8CutAndAsciiFolding) {
     EXPECT_TRUE(SameTextAscii("p1", "P1"));
     EXPECT_FALSE(SameTextAscii("\xC3\xA9", "\xC3\x89"));  // é and É are not folded
     EXPECT_FALSE(SameTextAscii("p1", "p12"));
+}
+
+TEST(WholeNumbers, IntTextWritesThroughTheFormatter) {
+    const struct { long long value; const char* expected; } cases[] = {
+        {0, "0"}, {7, "7"}, {-12, "-12"}, {2147483647, "2147483647"}, {-2147483648LL, "-2147483648"},
+        {123456789012345LL, "123456789012345"},
+        {1234567890123456789LL, "1234567890123460000"},  // the formatter's 15 significant digits
+    };
+    for (const auto& c : cases) EXPECT_EQ(IntText(c.value), c.expected) << c.value;
+}
+
+TEST(WholeNumbers, ParseStrictInt) {
+    using S = StrictIntStatus;
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    const struct { const char* text; long long lo, hi; S status; long long value; } cases[] = {
+        {"0", 0, 255, S::Ok, 0},
+        {"255", 0, 255, S::Ok, 255},
+        {"+17", 0, 255, S::Ok, 17},
+        {"-0", 0, 255, S::Ok, 0},
+        {"007", 0, 255, S::Ok, 7},
+        {"256", 0, 255, S::OutOfRange, 0},
+        {"-1", 0, 255, S::OutOfRange, 0},
+        {"99999999999999999999999", 0, 255, S::OutOfRange, 0},
+        {"99999999999999999999999x", 0, 255, S::NotANumber, 0},  // malformed wins over too large
+        {"", 0, 255, S::NotANumber, 0},
+        {"-", 0, 255, S::NotANumber, 0},
+        {"+-5", -9, 9, S::NotANumber, 0},
+        {" 5", 0, 255, S::NotANumber, 0},  // blanks are the caller's to remove
+        {"5 ", 0, 255, S::NotANumber, 0},
+        {"1.0", 0, 255, S::NotANumber, 0},
+        {"1e3", 0, 9999, S::NotANumber, 0},
+        {"9223372036854775807", kMin, kMax, S::Ok, kMax},
+        {"-9223372036854775808", kMin, kMax, S::Ok, kMin},
+        {"9223372036854775808", kMin, kMax, S::OutOfRange, 0},
+        {"-9223372036854775809", kMin, kMax, S::OutOfRange, 0},
+    };
+    for (const auto& c : cases) {
+        long long v = -42;
+        EXPECT_EQ(ParseStrictInt(c.text, c.lo, c.hi, v), c.status) << '"' << c.text << '"';
+        EXPECT_EQ(v, c.status == S::Ok ? c.value : -42) << '"' << c.text << '"';
+    }
+}
+
+TEST(WholeNumbers, StrictIntOfSettingsTexts) {
+    const struct { const char* text; std::optional<int> expected; } cases[] = {
+        {"9600", 9600}, {"  \t-3", -3}, {"+8", 8}, {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"99999999999", std::nullopt},
+        {"", std::nullopt}, {"  ", std::nullopt}, {"12 ", std::nullopt}, {"\n12", std::nullopt},
+        {"12a", std::nullopt}, {"0x10", std::nullopt}, {"1.5", std::nullopt}, {"- 1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StrictInt(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(ConversionErrorText("96 00"), "\"96 00\" is not a valid integer value");
+}
+
+TEST(NumberText, TrimTakesBlanksAndControlsOffBothEnds) {
+    const struct { const char* text; const char* expected; } cases[] = {
+        {"", ""}, {" \t\r\n", ""}, {"  a b  ", "a b"}, {"\x01x\x1f", "x"}, {"x", "x"},
+        {"\xE7\x82\xB9 ", "\xE7\x82\xB9"},  // UTF-8 bytes are above 32 and stay
+        {"\x7F", "\x7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimBlanks(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(Trim(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(IsBlankText(c.text), std::string(c.expected).empty()) << '"' << c.text << '"';
+    }
+    const std::string withNul("\0a\0", 3);
+    EXPECT_EQ(Trim(withNul), "a");
 }

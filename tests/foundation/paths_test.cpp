@@ -36,6 +36,29 @@ TEST(Paths, JoinPath)
     }
 }
 
+TEST(Paths, FileNameAndFolderOfAPath)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/p/SURVEY/ST9.TXT", "ST9.TXT", "/p/SURVEY"},
+        {"/ST9", "ST9", "/"},
+        {"ST9", "ST9", ""},
+        {"a/b/", "", "a/b"},
+        {"/", "", "/"},
+        {"", "", ""},
+        {"rel/A.B.TXT", "A.B.TXT", "rel"},
+        {"a\\b", "a\\b", ""},  // the backslash is no delimiter here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameWithoutFolder(c.path), c.name) << c.path;
+        EXPECT_EQ(FolderOfFile(c.path), c.folder) << c.path;
+    }
+}
+
 TEST(Paths, FileBaseNameCutsAtTheFirstPoint)
 {
     struct Case {
