@@ -10,16 +10,14 @@
 // (X and Y with 4 decimals, Z with 5). Point lines before the first group line form the
 // unnamed group 0.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/value_types.h"
+#include "records/observation_records.h"  // CoordLibHeader, CoordLibVersion, CoordLibFileName
 
 namespace rondavo {
-
-inline constexpr char CoordLibHeader[] = "ZELVO POINT COORDINATES LIB";
-inline constexpr char CoordLibVersion[] = "Ver1.00";
-inline constexpr char CoordLibFileName[] = "COORDLIB.TXT";
 
 // Point codes: the tens digit marks X and Y as known, the units digit Z.
 inline constexpr std::uint8_t CodeFromStation = 77;  // computed from observations, or transformed

@@ -153,25 +153,25 @@ void BuildLearnPage(QTabWidget* pageControl2)
                               {QString::fromUtf8("点名"), QString::fromUtf8("方向值"), QString::fromUtf8("天顶距"),
                                QString::fromUtf8("数据来源"), QString::fromUtf8("平距"), QString::fromUtf8("高差"),
                                QString::fromUtf8("目标高"), QString::fromUtf8("棱镜号")},
-                              0, Pending);
+                              0, Ready);
     for (int c : {3, 5, 6, 7}) grid->setColumnHidden(c, true);
     v->addWidget(grid);
 
     auto* row = new QHBoxLayout;
-    QPushButton* import = Button(page, "Button21", "导入方向点", Pending);
+    QPushButton* import = Button(page, "Button21", "导入方向点", Ready);
     import->setToolTip(QString::fromUtf8("导入当前测回的方向点"));
     row->addWidget(import);
     row->addWidget(Button(page, "Button11", "照准测量", false));
-    row->addWidget(Button(page, "Button20", "↑", Pending));
-    row->addWidget(Button(page, "Button28", "↓", Pending));
+    row->addWidget(Button(page, "Button20", "↑", Ready));
+    row->addWidget(Button(page, "Button28", "↓", Ready));
     row->addWidget(Button(page, "Button2", "隐︽", Ready));
     v->addLayout(row);
 
     QWidget* panel = Panel(page, "Panel30");
     auto* p = new QHBoxLayout(panel);
-    p->addWidget(Button(panel, "Button1", "自学", Pending));
+    p->addWidget(Button(panel, "Button1", "自学", Ready));
     p->addWidget(Check(panel, "CheckBox17", "自动学习", true, Ready));
-    p->addWidget(Check(panel, "CheckBox16", "仪镜变换", false, Pending));
+    p->addWidget(Check(panel, "CheckBox16", "仪镜变换", false, Ready));
     v->addWidget(panel);
 }
 

@@ -18,6 +18,7 @@
 #include "measuring/station_save.h"
 #include "measuring/ui/fold_panels.h"
 #include "measuring/ui/instrument_controls_page.h"
+#include "measuring/ui/learn_page.h"
 #include "measuring/ui/main_layout.h"
 #include "measuring/ui/measure_page.h"
 #include "measuring/ui/run_page.h"
@@ -74,6 +75,9 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
     // A run still going stops and its thread is joined before the window saves and goes.
     AddCloseStep([this] { runPage_->Run().CloseRun(); });
     instrumentControls_ = std::make_unique<TInstrumentControlsPage>(context_, *stationPage_);
+    learnPage_ = std::make_unique<TLearnPage>(context_, *taskPage_);
+    runPage_->Run().Steps().ImportSetTargets = ImportRunSetTargets;
+    runPage_->Run().Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
     CreateFoldButtons(this, handlerOwner_.get());
 }
 
@@ -81,6 +85,7 @@ TrondavoForm::~TrondavoForm()
 {
     safeBox_->CloseAll();
     runPage_.reset();
+    learnPage_.reset();
     instrumentControls_.reset();
     measurePage_.reset();
     stationPage_.reset();

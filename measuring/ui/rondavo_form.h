@@ -27,6 +27,7 @@ namespace rondavo {
 
 class TFoldButton;
 class TInstrumentControlsPage;
+class TLearnPage;
 class TLimitPage;
 class TMeasurePage;
 class TRunPage;
@@ -95,6 +96,7 @@ public:
     // data are refused meanwhile.
     bool RunExists() const { return state_->Run.RunExists(); }
     TInstrumentControlsPage& InstrumentControls() { return *instrumentControls_; }
+    TLearnPage& LearnPage() { return *learnPage_; }
 
 protected:
     void OnSettingsNotWritten(const std::string& path) override;
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<TMeasurePage> measurePage_;
     std::unique_ptr<TRunPage> runPage_;  // goes first: its thread uses everything above
     std::unique_ptr<TInstrumentControlsPage> instrumentControls_;
+    std::unique_ptr<TLearnPage> learnPage_;
 
     std::vector<std::function<void()>> closeSteps_;
 };
