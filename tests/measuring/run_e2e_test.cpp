@@ -87,7 +87,8 @@ TEST(RunEndToEnd, Tps1200AutomaticWithClosingDirection)
     EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", 1, 2), "130.1512");
     EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", 2, 3), "88.0041");
     EXPECT_EQ(b.manual.beeps(), 2);  // "测回完成响声提示"
-    EXPECT_EQ(b.ui.tags["Button15"], 3);
+    // The run's mark on the station check holds only while the run exists.
+    EXPECT_EQ(b.ui.tags["Button15"], 0);
 }
 
 TEST(RunEndToEnd, Tps1000AutomaticWithOneTargetAimedByHand)
@@ -161,18 +162,9 @@ TEST(RunEndToEnd, TypedReadingsWithoutAnInstrument)
     b.Prisms();
     b.Plan(TwoSets(ThreeTargets111));
     const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
-    const auto typed = [&](const sim::Target& t, bool left) {
-        const double hz = left ? t.hz : Normalize2Pi(t.hz + Pi);
-        const double v = left ? t.v : TwoPi - t.v;
-        b.dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值 天顶距 距离\r照准 " + t.name +
-                              " 点后按 OK !");
-        b.dialogs.input(FloatToStrFmt(t.slopeDistance, 12, 4));
-        b.dialogs.input(Dms(hz, 4));
-        b.dialogs.input(Dms(v, 4));
-    };
     for (int set = 0; set < 2; ++set) {
-        for (int i : {0, 1, 2}) typed(scene.targets[i], true);
-        for (int i : {2, 1, 0}) typed(scene.targets[i], false);
+        for (int i : {0, 1, 2}) b.Typed(scene.targets[i], true);
+        for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
     }
     b.dialogs.acknowledge("完成任务!");
     b.run->btnSVYClick();

@@ -184,6 +184,27 @@ struct RunBench {
         instrument.CurrentDriver = std::move(d);
     }
 
+    // Mode 2 on the TPS1200 with every target learned.
+    void Automatic(const TarrList& sets)
+    {
+        const sim::Scene s = ThreeTargets(sim::Family::Tps1200, "TS30");
+        Connect(s, 2);
+        Prisms();
+        Plan(sets);
+        Learn(s);
+    }
+
+    // The typed readings of target t in a face, exactly as the scene has them.
+    void Typed(const sim::Target& t, bool left, const std::string& distance = {})
+    {
+        const double hz = left ? t.hz : Normalize2Pi(t.hz + Pi);
+        const double v = left ? t.v : TwoPi - t.v;
+        dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值 天顶距 距离\r照准 " + t.name + " 点后按 OK !");
+        dialogs.input(distance.empty() ? FloatToStrFmt(t.slopeDistance, 12, 4) : distance);
+        dialogs.input(Dms(hz, 4));
+        dialogs.input(Dms(v, 4));
+    }
+
     void Prisms()
     {
         instrument.PrismNames = {"1", "2"};
@@ -229,6 +250,23 @@ struct RunBench {
             for (std::size_t i = 0; i < scene.targets.size(); ++i)
                 if (scene.targets[i].name == name) station->AimAt(i, left);
         };
+    }
+
+    // Presses "暂停" right after the first job of the measuring thread after which when()
+    // holds: the run is then held at that very boundary.
+    void PauseWhen(std::function<bool()> when)
+    {
+        ui.afterJob = [this, when = std::move(when), pressed = false]() mutable {
+            if (pressed || !when()) return;
+            pressed = true;
+            run->btnSVYClick();
+        };
+    }
+    // Waits until the measuring thread waits at the gate.
+    bool Parked() { return ui.ServeFor([&] { return run->ThreadParked(); }); }
+    std::size_t Count(const std::string& status) const
+    {
+        return static_cast<std::size_t>(std::count(ui.statuses.begin(), ui.statuses.end(), status));
     }
 
     bool Finished(int timeoutMs = 30000)

@@ -85,6 +85,17 @@ public:
         return true;
     }
 
+    // Serves whatever comes for ms milliseconds.
+    void ServeAwhile(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ServeOne()) continue;
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !queue_.empty(); });
+        }
+    }
+
     std::string& Cell(const char* grid, int col, int row) { return grids[grid].rows.at(row).at(col); }
     void FillGridRow(const char* grid, int row, const std::vector<std::string>& cells)
     {

@@ -1,0 +1,331 @@
+// Steering a run from the measuring page: pause, continue, "目标重测", "测回重测",
+// "测回取消" and "结束", the starts that are refused, the pause for missing learned
+// directions, and the waits after targets and sets.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/measuring/run_fixture.h"
+
+using namespace runtest;
+using rondavo::TTaskSet;
+
+namespace {
+
+const TTaskSet Set111 = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"};
+
+std::size_t CountOf(const std::vector<std::string>& list, const std::string& item)
+{
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
+std::vector<std::uint8_t> SetStatuses(const rondavo::TRondavoState& s)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& set : s.SetRecords) out.push_back(set.status);
+    return out;
+}
+
+// The status field of every set line of a station file ("=k" is followed by the set line).
+std::vector<std::string> SetLineStatuses(const std::string& path)
+{
+    const std::vector<std::string> lines = FileLines(path);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (!lines[i].empty() && lines[i][0] == '=') out.push_back(SplitToList(lines[i + 1], ',')[0]);
+    return out;
+}
+
+}  // namespace
+
+TEST(RunControl, PauseHoldsTheRunAndContinueGoesOn)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    b.PauseWhen([&] { return b.ui.caption == "1/1:正:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+    EXPECT_EQ(b.ui.texts["btnSVYStatus"], "测量暂停");
+    EXPECT_TRUE(b.ui.visible["Panel5"]);
+    // Nothing reaches the instrument or the window while held.
+    const std::size_t requests = b.station->requests().size();
+    const std::size_t statuses = b.ui.statuses.size();
+    b.ui.ServeAwhile(100);
+    EXPECT_EQ(b.station->requests().size(), requests);
+    EXPECT_EQ(b.ui.statuses.size(), statuses);
+    b.run->sgrd_crntsetclick();
+    EXPECT_EQ(b.ui.texts["btnSVYStatus"], "测量暂停中");
+
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    EXPECT_EQ(b.ui.texts["btnSVY"], "暂停");
+    EXPECT_FALSE(b.ui.visible["Panel5"]);
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(CountOf(b.ui.captions, "1/1:正:P2"), 1u);
+}
+
+TEST(RunControl, TargetAgainMeasuresTheSameTarget)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.PauseWhen([&] { return b.ui.caption == "1/2:正:P3"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnTargetAgainClick();
+    ASSERT_TRUE(b.Finished());
+
+    // P3 twice in a row, then face right as usual; the index did not advance past it.
+    const std::vector<std::string>& c = b.ui.captions;
+    const auto at = std::find(c.begin(), c.end(), "1/2:正:P3");
+    ASSERT_NE(at, c.end());
+    ASSERT_LT(at + 2, c.end());
+    EXPECT_EQ(*(at + 1), "1/2:正:P3");
+    EXPECT_EQ(*(at + 2), "1/2:倒:P3");
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0, 0}));
+    ExpectFile(b.RunFolder() + "/STN_A.B1", "tps1200_open_B1.txt");
+}
+
+TEST(RunControl, SetAgainDuringFaceRightKeepsTheAbandonedAttempt)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.PauseWhen([&] { return b.ui.caption == "1/2:倒:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSetAgainClick();
+    ASSERT_TRUE(b.Finished());
+
+    // A new record for the set measured again; the abandoned one keeps its readings, out of
+    // the checks and the station values.
+    ASSERT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0, 0}));
+    const auto& abandoned = b.state.SetRecords[0];
+    EXPECT_NE(abandoned.targets[0].readings[0], 0.0);  // P1 face left
+    EXPECT_NE(abandoned.targets[2].readings[3], 0.0);  // P3 face right
+    EXPECT_EQ(abandoned.targets[0].readings[3], 0.0);  // P1 face right never measured
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"255", "0", "0"}));
+    // Every set that reached its end has a backup, the abandoned one too.
+    EXPECT_EQ(SetLineStatuses(b.RunFolder() + "/STN_A.B1"), (std::vector<std::string>{"255"}));
+    ExpectFile(b.RunFolder() + "/STN_A.B2", "tps1200_open_B1.txt");
+    EXPECT_TRUE(std::filesystem::exists(b.RunFolder() + "/STN_A.B3"));
+    // The station values come from the two complete sets only.
+    const std::vector<std::string> lines = FileLines(b.Path("SURVEY/STN_A"));
+    EXPECT_EQ(lines.back(), "P3,240.244800,2,88.004100,2,310.1813,2,309.9945,9.2711,2");
+}
+
+TEST(RunControl, SetCancelDiscardsTheSetAndGoesOn)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.PauseWhen([&] { return b.ui.caption == "1/2:正:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->BtnSetCancelClick();
+    ASSERT_TRUE(b.Finished());
+
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0}));
+    EXPECT_EQ(b.state.SetRecords[0].targets[1].readings[0], 0.0);  // P2 never measured
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"255", "0"}));
+    // Cancelled in face left: no backup of it; the next set is backed up as set 2.
+    EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B1")[2], "=2");
+    EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.B2"));
+}
+
+TEST(RunControl, CancelOfTheLastSetSavesAndFinishes)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    b.PauseWhen([&] { return b.ui.caption == "1/1:倒:P3"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->BtnSetCancelClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"255"}));
+    EXPECT_EQ(b.Count("限差检查"), 0u);
+    EXPECT_EQ(b.Count("保存数据"), 1u);
+}
+
+// "测回取消" pressed while the run is held just before a target starts is not lost.
+TEST(RunControl, CancelHeldBeforeATargetIsActedOn)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    // Held right after the status of the second target of face left.
+    b.PauseWhen([&] { return b.Count("正镜测量") == 2; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->BtnSetCancelClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0}));
+    const auto& p2 = b.state.SetRecords[0].targets[1];
+    EXPECT_EQ(p2.readings[0], 0.0);
+    EXPECT_EQ(p2.readings[2], 0.0);
+}
+
+TEST(RunControl, StopWhilePausedSavesOnceAndAsksTheInstrumentNothingMore)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.PauseWhen([&] { return b.ui.caption == "2/2:正:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    const std::size_t requests = b.station->requests().size();
+
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnStopSVYClick();
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.state.Run.MeasWorker, nullptr);
+    EXPECT_EQ(b.station->requests().size(), requests);
+    EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+    EXPECT_EQ(b.ui.texts["btnSVYStatus"], "测量就绪");
+    EXPECT_FALSE(b.ui.visible["Panel5"]);
+    EXPECT_EQ(b.state.DataSaved, 1);
+    // The station file once, with the complete set and the one begun; the task file at the
+    // start and at the stop.
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY/STN_A.1")));
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"0", "0"}));
+    EXPECT_TRUE(std::filesystem::exists(b.RunFolder() + "/STN_A.tk1"));
+    EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.tk2"));
+    EXPECT_EQ(b.Count("保存数据"), 0u);
+    // Afterwards the status button does nothing.
+    b.run->sgrd_crntsetclick();
+    EXPECT_EQ(b.ui.texts["btnSVYStatus"], "测量就绪");
+    b.ui.ServeAwhile(50);
+    EXPECT_EQ(b.station->requests().size(), requests);
+}
+
+TEST(RunControl, StartsThatAreRefused)
+{
+    {  // no set planned
+        RunBench b;
+        b.Automatic({});
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+    }
+    {  // a later start set not confirmed
+        RunBench b;
+        b.Automatic({Set111, Set111});
+        b.ui.tags["LblCrntSetNum"] = 2;
+        b.dialogs.answer(DlgNo, "", "从第2测回开始吗?\r\n如果不是请在测回任务中调整到第1测回");
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+    }
+    {  // target recognition off in the automatic mode
+        RunBench b;
+        b.Automatic({Set111});
+        b.station->Update([](sim::Scene& s) { s.atrOn = false; });
+        b.dialogs.acknowledge("自动照准开关没有打开，请先打开!");
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+    }
+    {  // a limit that is not a whole number
+        RunBench b;
+        b.Automatic({Set111});
+        b.ui.limits.Edit27 = "5.5";
+        b.dialogs.acknowledge();
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+    }
+}
+
+TEST(RunControl, StartFromALaterSet)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.ui.tags["LblCrntSetNum"] = 2;
+    b.dialogs.answer(DlgYes, "", "从第2测回开始吗?\r\n如果不是请在测回任务中调整到第1测回");
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    ASSERT_EQ(b.state.SetRecords.size(), 1u);
+    EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B1")[2], "=2");
+    EXPECT_EQ(b.ui.captions.front(), "2/2:正:P1");
+}
+
+// The page reads "开始" again a moment before the thread returns; a start then is not a
+// second thread beside the first. The next start joins the old thread and makes a new
+// run folder and a new station file.
+TEST(RunControl, StartAtTheEndOfARunAndASecondRun)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    bool pressedDuringFinish = false;
+    b.hooked.onNotice = [&](const std::string& text) {
+        if (text != "完成任务!" || pressedDuringFinish) return;
+        pressedDuringFinish = true;
+        b.run->btnSVYClick();  // the thread is still inside its last step
+    };
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_TRUE(pressedDuringFinish);
+    EXPECT_EQ(b.state.SetRecords.size(), 1u);
+
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.state.SetRecords.size(), 2u);  // the current station grows
+    EXPECT_TRUE(std::filesystem::exists(b.RunFolder("2_STN_A") + "/STN_A.B1"));
+    EXPECT_TRUE(std::filesystem::exists(b.Path("SURVEY/STN_A.1")));
+    const std::vector<std::string> history = FileLines(b.Path(std::string("SVYBAK/") + DayFolder + "/BAKHIST.TXT"));
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].substr(0, 8), "2_STN_A,");
+}
+
+// Automatic mode with a target not learned yet: the run pauses on the learning page and
+// goes on once the directions are there.
+TEST(RunControl, MissingLearnedDirectionsPauseTheRun)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    const std::vector<std::string> p2 = b.ui.grids["SGRD_learnpnt"].rows[2];
+    b.ui.Cell("SGRD_learnpnt", 1, 2) = "";
+    b.dialogs.acknowledge("还有点不能找到目标，请\"点学习\"");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+    EXPECT_EQ(b.ui.shownPage, "PageControl2/tabsheet_learnpnt");
+    EXPECT_TRUE(b.station->requests().empty() ||
+                std::none_of(b.station->requests().begin(), b.station->requests().end(),
+                             [](const std::string& r) { return r.rfind("%R1Q,9027", 0) == 0; }));
+
+    b.ui.grids["SGRD_learnpnt"].rows[2] = p2;  // learned meanwhile
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0}));
+}
+
+// The waits after each target (Edit1) and after each set (Edit4), in seconds; typed input,
+// so the run's own waits are the only time spent.
+TEST(RunControl, WaitsAfterTargetsAndSets)
+{
+    struct Case {
+        std::string edit1, edit4;
+        double sleptMs;
+    } cases[] = {{"", "", 0}, {"0.5", "", 6 * 500.0}, {"0", "2", 2000.0}, {"x", "-1", 0}};
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit1 + "/" + c.edit4);
+        RunBench b;
+        b.Offline();
+        b.Plan({Set111});
+        b.ui.texts["Edit1"] = c.edit1;
+        b.ui.texts["Edit4"] = c.edit4;
+        for (int i : {0, 1, 2}) b.Typed(scene.targets[i], true);
+        for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(b.manual.sleptMs(), c.sleptMs);
+    }
+}

@@ -1,0 +1,145 @@
+// The run in the real main window on the offscreen platform: the buttons start it, the
+// measuring thread reaches the widgets through queued calls, and closing or destroying the
+// window during a run stops the thread and joins it before anything it uses goes.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "measuring/ui/rondavo_form.h"
+#include "measuring/ui/run_page.h"
+#include "measuring/ui/widget_access.h"
+#include "tests/measuring/qt_app.h"
+#include "tests/measuring/run_fixture.h"
+
+using namespace rondavo;
+using namespace runtest;
+
+namespace {
+
+class RunWindowTest : public ::testing::Test {
+protected:
+    RunWindowTest() { TestApp(); }
+
+    // The window with the simulated TPS1200 connected in mode 1 (the user aims), a set of
+    // three targets planned and the project folder set.
+    std::unique_ptr<TrondavoForm> Start()
+    {
+        TRondavoServices services;
+        services.dialogs = &hooked;
+        services.clock = &clock;
+        services.catalog = InstrumentDriverCatalog();
+        auto form = TrondavoForm::Create(program.path(), services);
+        form->SetProjectDir(project.path());
+
+        station = std::make_unique<sim::InstrumentSimulator>(scene);
+        TInstrumentSettings s;
+        s.brand = "Leica";
+        s.model = "TS30";
+        s.measureMode = 1;
+        TPortSettings port;
+        port.portName = station->devicePath();
+        port.baud = 19200;
+        port.byteSize = 8;
+        port.replyTimeoutS = 3;
+        std::string error;
+        CreateInstrumentDriver(error, form->Instrument().CurrentDriver, s, port, form->Context().driverServices,
+                               InstrumentDriverCatalog());
+        EXPECT_EQ(error, "");
+
+        TRondavoState& st = form->State();
+        st.TaskList = {{"3,3,3", "P1,111,1.5,1", "P2,111,1.6,1", "P3,111,1.5,1"}};
+        st.StationName = "STN_A";
+        st.StationPoints = {"STN_A", "P1", "P2", "P3"};
+        // Every prompt to aim turns the telescope there.
+        hooked.onNotice = [this](const std::string& text) {
+            const std::size_t at = text.find("照准 P");
+            if (at == std::string::npos) return;
+            const int i = text[at + std::string("照准 P").size()] - '1';
+            station->AimAt(static_cast<std::size_t>(i), text.rfind("正镜", 0) == 0);
+        };
+        dialogs.allowNotices();
+        return form;
+    }
+
+    std::string Status(const TrondavoForm& f) { return ToStdString(Child<QPushButton>(&f, "btnSVYStatus")->text()); }
+
+    TempDir program;
+    TempDir project;
+    ScriptedDialogs dialogs;
+    HookedDialogs hooked{dialogs};
+    ManualClock clock{RunDay};
+    sim::Scene scene = ThreeTargets(sim::Family::Tps1200, "TS30");
+    std::unique_ptr<sim::InstrumentSimulator> station;  // outlives the window's driver
+};
+
+}  // namespace
+
+TEST_F(RunWindowTest, AWholeRunThroughTheButtons)
+{
+    auto form = Start();
+    Child<QPushButton>(form.get(), "btnSVY")->click();
+    EXPECT_TRUE(form->RunExists());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 20000));
+
+    EXPECT_EQ(Status(*form), "测量就绪");
+    EXPECT_EQ(ToStdString(Child<QPushButton>(form.get(), "btnSVY")->text()), "开始");
+    EXPECT_EQ(ToStdString(form->windowTitle()), "导线测量");
+    EXPECT_EQ(Child<QTableWidget>(form.get(), "sgrd_crntSet")->rowCount(), 1);
+    const std::vector<std::string> lines = FileLines(project.path() + "/SURVEY/STN_A");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "*STN_A");
+    EXPECT_EQ(lines.back().substr(0, 3), "P3,");
+    EXPECT_EQ(form->State().DataSaved, 1);
+    const auto asked = dialogs.asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().text, "完成任务!");
+}
+
+TEST_F(RunWindowTest, ConnectingIsRefusedWhileARunExists)
+{
+    auto form = Start();
+    Child<QPushButton>(form.get(), "btnSVY")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == "测角度"; }, 20000));
+    Child<QPushButton>(form.get(), "btnSVY")->click();  // pause
+    TTheodoliteServer* driver = form->Instrument().CurrentDriver.get();
+    Child<QPushButton>(form.get(), "Button29")->click();
+    EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);  // the run's driver stays
+    EXPECT_EQ(dialogs.asked().back().text, "测量进行中，不能连接仪器!");
+    dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+    EXPECT_TRUE(form->FormClose());
+}
+
+TEST_F(RunWindowTest, ClosingTheWindowDuringARunJoinsTheThreadAndSaves)
+{
+    auto form = Start();
+    Child<QPushButton>(form.get(), "btnSVY")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == "倒镜测量"; }, 20000));
+    EXPECT_TRUE(form->RunExists());
+
+    dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+    EXPECT_TRUE(form->FormClose());
+    EXPECT_FALSE(form->RunExists());
+    // The window saves what the run measured: face left of all three targets.
+    const std::vector<std::string> lines = FileLines(project.path() + "/SURVEY/STN_A");
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[7], "+1,1,1,1,1.5000,1,12.00,1013.00,0.00,0.00,0.00");
+    EXPECT_EQ(lines[8].substr(0, 10), "0,10.20300");
+    const std::size_t requests = station->requests().size();
+    form.reset();
+    EXPECT_EQ(station->requests().size(), requests);
+}
+
+TEST_F(RunWindowTest, DestroyingTheWindowDuringARunStopsTheThread)
+{
+    for (const char* when : {"正镜测量", "测距离"}) {
+        SCOPED_TRACE(when);
+        auto form = Start();
+        Child<QPushButton>(form.get(), "btnSVY")->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == when; }, 20000));
+        form.reset();  // joined in the destructor; nothing it uses is gone yet
+        station.reset();
+    }
+}
