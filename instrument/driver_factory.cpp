@@ -1,7 +1,7 @@
 #include "instrument/driver_factory.h"
 
 #include "foundation/array_helpers.h"
-#include "instrument/trim.h"
+#include "foundation/number_text.h"
 
 void CreateInstrumentDriver(std::string& errorText, std::unique_ptr<TTheodoliteServer>& driver,
                             const TInstrumentSettings& settings, const TPortSettings& port,
@@ -14,7 +14,7 @@ void CreateInstrumentDriver(std::string& errorText, std::unique_ptr<TTheodoliteS
         driver.reset();
     }
 
-    const std::string model = TrimControls(settings.model);
+    const std::string model = Trim(settings.model);
     const int timeout = port.replyTimeoutS;
     std::unique_ptr<TTheodoliteServer> made;
     if (IndexOfStr(model, false, Tps1000Models) >= 0) {

@@ -4,7 +4,6 @@
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
-#include "instrument/trim.h"
 
 #include <fstream>
 
@@ -13,22 +12,6 @@ namespace {
 std::string LibraryPath(const std::string& programDir)
 {
     return JoinPath(programDir, InstLibFileName, "");
-}
-
-bool WriteLinesCrLf(const std::string& path, const std::vector<std::string>& lines)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    for (const auto& line : lines)
-        out << line << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-bool IsBlankLine(const std::string& line)
-{
-    return TrimControls(line).empty();
 }
 
 }  // namespace
@@ -160,7 +143,7 @@ int FindInLibrary(const std::vector<std::string>& lines, const std::string& bran
                   const std::string& model, const std::string& serialNumber)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsBlankLine(lines[i]))
+        if (IsBlankText(lines[i]))
             continue;
         const auto f = SplitParamLine(lines[i], 3);
         if (f[0] == brand && f[1] == model && f[2] == serialNumber)
@@ -182,7 +165,7 @@ bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteSer
         lines[static_cast<std::size_t>(found)] = line;
     else
         lines.push_back(line);
-    return WriteLinesCrLf(path, lines);
+    return WriteLinesFile(path, lines);
 }
 
 TarrString ListLibrarySerials(const std::string& programDir, const std::string& brand,
@@ -190,7 +173,7 @@ TarrString ListLibrarySerials(const std::string& programDir, const std::string& 
 {
     TarrString serials;
     for (const auto& line : LoadListIfExists(LibraryPath(programDir))) {
-        if (IsBlankLine(line))
+        if (IsBlankText(line))
             continue;
         const auto f = SplitParamLine(line, 3);
         if (f[0] == brand && f[1] == model)

@@ -4,28 +4,20 @@
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
-#include "instrument/trim.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <utility>
 
 namespace instrum {
 
 namespace {
 
-std::string Whole(long long v)
-{
-    return FloatToStrFmt(static_cast<double>(v), 0, 0);
-}
-
 // A parity field that is not a whole number of the box's range falls back to none.
 int ParityIndex(const std::string& text)
 {
-    const std::optional<int> v = WholeNumber(text);
+    const std::optional<int> v = StrictInt(text);
     return v && *v >= 0 && *v < ParityCount ? *v : 0;
 }
 
@@ -47,18 +39,9 @@ void ApplyPortLine(TInstrumControls& c, const TPortLine& p)
     c.replyTimeout = p.replyTimeout;
 }
 
-bool WriteLinesCrLf(const std::string& path, const std::vector<std::string>& lines)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
 TPortLine PortLineOf(const TInstrumControls& c)
 {
-    return TPortLine{c.port, c.baud, c.byteSize, Whole(c.parity), c.stopBits, c.replyTimeout};
+    return TPortLine{c.port, c.baud, c.byteSize, IntText(c.parity), c.stopBits, c.replyTimeout};
 }
 
 TInstrumentLine InstrumentLineOf(const TInstrumControls& c, const TTheodoliteServer* driver)
@@ -67,11 +50,11 @@ TInstrumentLine InstrumentLineOf(const TInstrumControls& c, const TTheodoliteSer
     i.brand = c.maker.Text();
     i.model = c.model.Text();
     i.serialNumber = c.serial.Text();
-    i.measureMode = Whole(c.measureMode);
+    i.measureMode = IntText(c.measureMode);
     i.prismConstant = c.prismConstant;
     i.ppm = c.ppm;
-    i.distanceWait = driver ? Whole(driver->DistanceWaitMs) : "500";
-    i.fullTurnTime = driver ? Whole(driver->FullTurnTimeMs) : "1000";
+    i.distanceWait = driver ? IntText(driver->DistanceWaitMs) : "500";
+    i.fullTurnTime = driver ? IntText(driver->FullTurnTimeMs) : "1000";
     return i;
 }
 
@@ -218,7 +201,7 @@ bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteSer
         lines[static_cast<std::size_t>(found)] = line;
     else
         lines.push_back(line);
-    return WriteLinesCrLf(path, lines);
+    return WriteLinesFile(path, lines);
 }
 
 void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections)
@@ -236,33 +219,6 @@ void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::stri
 
 // ---- connecting
 
-std::optional<int> WholeNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size()) return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch < '0' || ch > '9') return std::nullopt;
-        value = value * 10 + (ch - '0');
-        if (value > static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return std::nullopt;
-    return static_cast<int>(value);
-}
-
-std::string WholeNumberError(const std::string& text)
-{
-    return "\"" + text + "\" is not a valid integer value";
-}
-
 bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
                      std::string& error)
 {
@@ -271,9 +227,9 @@ bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument,
     const std::pair<std::optional<int>*, const std::string*> fields[] = {
         {&baud, &c.baud}, {&byteSize, &c.byteSize}, {&timeout, &c.replyTimeout}};
     for (const auto& [value, text] : fields) {
-        *value = WholeNumber(*text);
+        *value = StrictInt(*text);
         if (!*value) {
-            error = WholeNumberError(*text);
+            error = ConversionErrorText(*text);
             return false;
         }
     }
@@ -395,7 +351,7 @@ TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const s
         break;
     case TTestKind::Batch:
         for (const std::string& line : batch) {
-            const std::string text = TrimControls(line);
+            const std::string text = Trim(line);
             if (text.empty()) continue;
             driver.Command = text;
             const double t0 = clock.monotonicMs();

@@ -100,11 +100,6 @@ void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::stri
 
 // ---- connecting
 
-// The platform's strict whole-number conversion (blanks before, a sign, digits, nothing
-// after, 32 bits); nothing for any other text.
-std::optional<int> WholeNumber(const std::string& text);
-std::string WholeNumberError(const std::string& text);
-
 // The factory's settings from the boxes. False with the conversion message when the baud
 // rate, byte size or time-out is not a whole number. The time-out is kept in one byte, so
 // it is clamped to 0..255 s rather than wrapped.

@@ -9,7 +9,6 @@
 namespace {
 
 std::string Fixed(double x, int decimals) { return FloatToStrFmt(x, 12, decimals); }
-std::string Whole(double x) { return FloatToStrFmt(x, 12, 0); }
 
 bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
@@ -85,7 +84,7 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
         return false;
     if (MeasureMode > 0) {
         Request("%R1Q,2008:3,1");
-        Request("%R1Q,2008:" + Whole(program) + ",1", DistanceWaitMs, 0, CaptionDistance);
+        Request("%R1Q,2008:" + IntText(program) + ",1", DistanceWaitMs, 0, CaptionDistance);
     }
     IClock& clock = Clock();
     const double span = ReplyTimeoutS * 1000.0;
@@ -126,7 +125,7 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
 
 double TLeicaTPS1000::PollSlopeDistance()
 {
-    const int rc = Request("%R1Q,2108:" + Whole(DistanceWaitMs) + ",1", 0);
+    const int rc = Request("%R1Q,2108:" + IntText(DistanceWaitMs) + ",1", 0);
     if (rc < 0) {
         // Nothing went out (dead port, driver busy): do not spin on it.
         Clock().sleepMs(PollStepMs);

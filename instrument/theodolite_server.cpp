@@ -2,7 +2,6 @@
 
 #include "foundation/angles.h"
 #include "foundation/number_text.h"
-#include "instrument/trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +232,7 @@ void TTheodoliteServer::ReadReply(std::string& reply, std::uint8_t readMode, con
                 AbortWait = true;
         }
     }
-    reply = TrimControls(buffer);
+    reply = Trim(buffer);
 }
 
 bool TTheodoliteServer::Disconnect()

@@ -13,19 +13,11 @@
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-    return text.substr(first, last - first);
-}
-
 bool HasComma(std::string_view line) { return line.find(',') != std::string_view::npos; }
 
 // The trimmed text before the line's first comma: the point a line names.
 std::string FirstFieldName(std::string_view line) {
-    return std::string(Trimmed(line.substr(0, line.find(','))));
+    return Trim(line.substr(0, line.find(',')));
 }
 
 // Combines two measurements of one quantity, each weighted by its own standard error.
@@ -138,7 +130,7 @@ void TplaneNetAdjust::SetDefaults() {
 std::int32_t TplaneNetAdjust::FirstStationLine() const {
     for (std::size_t i = 0; i < TextLines.size(); ++i) {
         const std::string_view line = TextLines[i];
-        if (!Trimmed(line).empty() && !HasComma(line)) return static_cast<std::int32_t>(i);
+        if (!IsBlankText(line) && !HasComma(line)) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
@@ -154,7 +146,7 @@ double TplaneNetAdjust::DefaultDistanceSigma(double D) const {
 
 void TplaneNetAdjust::CollectPointNames() {
     for (std::size_t i = TextLines.size(); i-- > 0;) {
-        const std::string_view t = Trimmed(TextLines[i]);
+        const std::string_view t = TrimBlanks(TextLines[i]);
         if (t.empty()) TextLines.erase(TextLines.begin() + static_cast<std::ptrdiff_t>(i));
         else TextLines[i] = UpperAscii(t);
     }

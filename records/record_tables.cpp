@@ -31,7 +31,6 @@ bool ReadStation(const Lines& lines, Station& st, TstationReadResult* readResult
 
 std::string Num(double value, int decimals) { return FloatToStrFmt(value, decimals); }
 std::string Shortest(double value) { return FloatToStrFmt(value, 0, 0); }
-std::string IntText(long long value) { return FloatToStrFmt(static_cast<double>(value), 0); }
 std::string Mark(std::uint8_t status) { return status != 0 ? "#" : ""; }
 std::string SetNumber(const Tgeneral1Set& set, std::size_t k) {
     return Mark(set.status) + IntText(static_cast<long long>(k) + 1);

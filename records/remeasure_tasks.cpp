@@ -11,8 +11,6 @@ bool IsTargetId(const std::vector<std::string>& points, std::int32_t id)
     return id >= 1 && static_cast<std::size_t>(id) < points.size();
 }
 
-std::string IntText(int n) { return FloatToStrFmt(static_cast<double>(n), 0); }
-
 std::string TargetLine(const std::vector<std::string>& points, std::int32_t id, const std::string& content,
                        const TstnSurveydata& data)
 {

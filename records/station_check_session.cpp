@@ -18,8 +18,6 @@ namespace {
 
 constexpr char SetNumberTitle[] = "测回号";
 
-std::string IntText(int n) { return FloatToStrFmt(static_cast<double>(n), 0); }
-
 bool IsListed(const TsvydataLocations& locations, int group, int member)
 {
     return std::any_of(locations.begin(), locations.end(),
@@ -475,18 +473,4 @@ void TStationCheckSession::SavedAs(const std::string& fileName)
 {
     LastFolder = FolderOfFile(fileName);
     caption_ = FileNameWithoutFolder(fileName);
-}
-
-std::string FileNameWithoutFolder(const std::string& fileName)
-{
-    const std::size_t p = fileName.find_last_of(PathDelim);
-    return p == std::string::npos ? fileName : fileName.substr(p + 1);
-}
-
-std::string FolderOfFile(const std::string& fileName)
-{
-    const std::size_t p = fileName.find_last_of(PathDelim);
-    if (p == std::string::npos)
-        return {};
-    return p == 0 ? std::string(1, PathDelim) : fileName.substr(0, p);
 }

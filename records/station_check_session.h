@@ -137,8 +137,3 @@ private:
     std::string caption_;
     std::string stationName_;
 };
-
-// The caption text of a file: its name without the folder.
-std::string FileNameWithoutFolder(const std::string& fileName);
-// The folder of a file; empty for a bare name.
-std::string FolderOfFile(const std::string& fileName);

@@ -20,12 +20,6 @@ bool IsMark(char c) { return c == StationMark || c == RoundMark || c == TargetMa
 
 char FirstChar(const std::string& line) { return line.empty() ? '\0' : line.front(); }
 
-std::string_view TrimControl(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-    return text;
-}
-
 // Header lines hold names that may carry blanks (a model "TS 30"): they are
 // comma lines, split at the comma whenever the line holds one.
 std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) {
@@ -37,33 +31,6 @@ const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) 
     static const std::string empty;
     return i < lines.size() ? lines[i] : empty;
 }
-
-enum class IntField { Ok, NotANumber, OutOfRange };
-
-// A strict integer: optional sign and decimal digits, blanks around allowed,
-// inside [lo, hi].
-IntField ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
-    text = TrimControl(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return IntField::NotANumber;
-    long long v = 0;
-    bool tooBig = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return IntField::NotANumber;
-        if (v > 100000000000LL) tooBig = true;  // far beyond any range asked for; stop growing
-        if (!tooBig) v = v * 10 + (c - '0');
-    }
-    if (negative) v = -v;
-    if (tooBig || v < lo || v > hi) return IntField::OutOfRange;
-    out = v;
-    return IntField::Ok;
-}
-
-std::string IntText(long long v) { return FloatToStrFmt(static_cast<double>(v), 12, 0); }
 
 float ReadSingle(const std::string& field) { return static_cast<float>(StrToFloatSafe(field)); }
 
@@ -89,11 +56,12 @@ private:
     [[noreturn]] static void Fail(std::size_t index, std::string what) { throw Failure{index, std::move(what)}; }
 
     long long Int(const std::string& field, long long lo, long long hi, std::size_t index, const char* what) {
+        // Blanks around the number are allowed.
         long long v = 0;
-        const IntField r = ParseInt(field, lo, hi, v);
-        if (r == IntField::Ok) return v;
-        const std::string text = "\"" + std::string(TrimControl(field)) + "\"";
-        if (r == IntField::OutOfRange) {
+        const StrictIntStatus r = ParseStrictInt(TrimBlanks(field), lo, hi, v);
+        if (r == StrictIntStatus::Ok) return v;
+        const std::string text = "\"" + std::string(TrimBlanks(field)) + "\"";
+        if (r == StrictIntStatus::OutOfRange) {
             Fail(index, text + " is out of range for the " + what + " (" + IntText(lo) + " to " + IntText(hi) + ")");
         }
         Fail(index, text + " is not a valid integer for the " + what);
@@ -112,7 +80,7 @@ void StationReader::ReadPointLine(const std::string& line, std::vector<std::stri
     for (const std::string& item : SplitToList(line, FieldSep)) {
         const std::vector<std::string> parts = SplitToList(item, ItemSep);
         if (parts.size() < 2) continue;  // an item without ':' names nothing
-        points.emplace_back(TrimControl(parts[1]));
+        points.emplace_back(TrimBlanks(parts[1]));
     }
 }
 
@@ -253,7 +221,7 @@ TstationReadResult StationReader::Read(std::vector<std::string>& points, TstnSur
         }
         if (station == lines_.size()) {
             bool blank = true;
-            for (const std::string& l : lines_) blank = blank && TrimControl(l).empty();
+            for (const std::string& l : lines_) blank = blank && IsBlankText(l);
             Fail(std::string::npos, blank ? "the text is empty: no station data"
                                           : "no station line (\"*\" and the station name): not a station data file");
         }

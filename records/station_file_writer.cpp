@@ -1,9 +1,9 @@
 #include "records/station_file_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "foundation/date_time.h"
+#include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "records/observation_views.h"
 #include "records/set_reduction.h"
@@ -35,7 +35,6 @@ std::string NameText(std::string_view text) {
 }
 
 std::string Num(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }
-std::string IntText(long long value) { return FloatToStrFmt(static_cast<double>(value), 12, 0); }
 
 // The value as the file gives it back.
 double AsWritten(double value, int decimals) { return StrToFloatSafe(Num(value, decimals)); }
@@ -224,17 +223,5 @@ std::vector<std::string> StationToLines(const std::vector<std::string>& points, 
 }
 
 bool SaveStationLines(const std::string& fileName, const std::vector<std::string>& lines) {
-    std::string text;
-    std::size_t size = 0;
-    for (const std::string& l : lines) size += l.size() + 2;
-    text.reserve(size);
-    for (const std::string& l : lines) {
-        text += l;
-        text += "\r\n";
-    }
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return WriteLinesFile(fileName, lines);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Filled(const std::string& field) { return !TrimBlanks(field).empty(); }
+bool Filled(const std::string& field) { return !IsBlankText(field); }
 
 int IndexOfName(const std::vector<std::string>& points, const std::string& name) {
     for (std::size_t i = 0; i < points.size(); ++i) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string IntText(int n) { return FloatToStrFmt(static_cast<double>(n), 0); }
-
 // Task lines are comma lines: a name with a blank stays whole.
 std::vector<std::string> Fields(const std::string& line, int minCount)
 {

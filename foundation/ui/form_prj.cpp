@@ -1,36 +1,13 @@
 #include "foundation/ui/form_prj.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include <QCloseEvent>
 #include <QEventLoop>
 
 #include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
-
-namespace {
-
-// The platform's string list writer: one line each, CR LF after every line.
-bool SaveLines(const std::string& path, const std::vector<std::string>& lines)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    return text.substr(b, e - b);
-}
-
-}  // namespace
 
 Tform_prj::Tform_prj(std::string programDir, QWidget* parent) : QWidget(parent), programDir_(std::move(programDir))
 {
@@ -59,7 +36,7 @@ std::string Tform_prj::SettingsFilePath()
 bool Tform_prj::SaveSettings()
 {
     const std::string path = SettingsFilePath();
-    if (programDir_.empty() || !SaveLines(path, GetSettingsLines())) {
+    if (programDir_.empty() || !WriteLinesFile(path, GetSettingsLines())) {
         OnSettingsNotWritten(path);
         return false;
     }
@@ -83,7 +60,7 @@ void Tform_prj::LoadLastProject()
 void Tform_prj::SaveLastProject()
 {
     if (programDir_.empty()) return;
-    SaveLines(JoinPath(programDir_, LastProjectFileName, ""),
+    WriteLinesFile(JoinPath(programDir_, LastProjectFileName, ""),
               {GetKindTitle(), GetAutoOpen() ? "1" : "0", GetProjectPath()});
 }
 

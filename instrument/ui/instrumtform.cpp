@@ -4,7 +4,6 @@
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
-#include "instrument/trim.h"
 #include "platform/ui/qt_text.h"
 
 #include <QApplication>
@@ -632,7 +631,7 @@ void Tinstrumtform::ComboBox6Change()
 
 void Tinstrumtform::ComboBox8Change()
 {
-    if (TrimControls(TextOf(serial_)).empty()) return;
+    if (IsBlankText(TextOf(serial_))) return;
     LoadFromLibrary();
 }
 
@@ -796,7 +795,7 @@ void Tinstrumtform::UpDown1Click(bool up)
         id->setText(ToQString(NextPointName(TextOf(id), +1)));
         return;
     }
-    if (TrimControls(TextOf(id)).empty()) id->setText("Z");
+    if (IsBlankText(TextOf(id))) id->setText("Z");
     id->setText(ToQString(NextPointName(TextOf(id), -1)));
 }
 

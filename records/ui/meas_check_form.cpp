@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/field_split.h"
+#include "foundation/paths.h"
 #include "foundation/ui/grid_helpers.h"
 #include "platform/ui/qt_text.h"
 #include "records/station_file_writer.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/field_split.h"
+#include "foundation/paths.h"
 #include "line_compare.h"
 #include "records/check_grid.h"
 #include "records/station_check_session.h"

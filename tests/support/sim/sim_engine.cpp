@@ -23,7 +23,6 @@ std::string Metres(double x) { return FloatToStrFmt(x, 12, 6); }
 std::string Short(double x) { return FloatToStrFmt(x, 0, 0); }
 std::string Dms(double rad) { return FloatToStrFmt(RadToDms(rad), 12, 4); }
 std::string Fixed4(double x) { return FloatToStrFmt(x, 12, 4); }
-std::string Int(int n) { return FloatToStrFmt(static_cast<double>(n), 12, 0); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -252,9 +251,9 @@ void SimEngine::TargetCoordinates(double hz, double v, double d, double& north, 
 
 SimEngine::Answer SimEngine::GeoComReply(int code, const std::vector<std::string>& values, int delayMs) const {
     Answer a;
-    a.line = std::string(kGeoComReply) + Int(code);
+    a.line = std::string(kGeoComReply) + IntText(code);
     for (const std::string& v : values) a.line += "," + v;
-    a.header = Int(code);
+    a.header = IntText(code);
     a.fields = values;
     a.delayMs = delayMs;
     return a;
@@ -304,7 +303,7 @@ SimEngine::Answer SimEngine::GeoCom(std::string_view rpc, const std::vector<std:
         return GeoComReply(kRcOk, {Fixed4(e), Fixed4(n), Fixed4(h), "0", Fixed4(e), Fixed4(n), Fixed4(h), "0"},
                            delay);
     }
-    if (rpc == "2021") return GeoComReply(kRcOk, {Int(scene_.edmMode)});
+    if (rpc == "2021") return GeoComReply(kRcOk, {IntText(scene_.edmMode)});
     if (rpc == "2020") {
         scene_.edmMode = LeadingInt(p.empty() ? std::string() : p[0]);
         return GeoComReply(kRcOk);
@@ -419,7 +418,7 @@ SimEngine::Answer SimEngine::Set(std::string_view request, std::int64_t nowMs) {
         const double d = DistanceReady(nowMs, std::numeric_limits<int>::max(), delay);
         const double hz = MeasuredHz();
         const double v = MeasuredV();
-        const std::string code = d > 0.0 ? "0" : Int(kSetNoSignal);
+        const std::string code = d > 0.0 ? "0" : IntText(kSetNoSignal);
         if (dc1) return SetReply(std::string(1, kDc1), {Fixed4(d), Dms(v), Dms(hz)}, delay);
         if (request == "Ea") return SetReply("Ea", {code, "0", "0", "0", Fixed4(d), Dms(v), Dms(hz)}, delay);
         double n = 0, e = 0, h = 0;
@@ -488,7 +487,7 @@ SimResponse SimEngine::ApplyFault(const Fault& fault, bool geocom, std::string_v
             } else {
                 // SET: the code takes the place of the leading field.
                 if (!values.empty()) values.erase(values.begin());
-                values.insert(values.begin(), Int(fault.code));
+                values.insert(values.begin(), IntText(fault.code));
                 r.bytes = SetReply(a.header.empty() ? std::string(key) : a.header, values).line + "\r\n";
             }
             r.delayMs = scene_.replyDelayMs;
