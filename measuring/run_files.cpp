@@ -139,6 +139,9 @@ void FinishRun(TMeasRun& run)
     ui.SetText(StatusButton, run_text::Ready);
     ui.SetVisible(ControlPanel, false);
     ui.SetCaption("导线测量");
+    // The station check belongs to the user again: a later check of the current station
+    // takes its re-measure sets and edited station.
+    ui.SetTag("Button15", 0);
     run.Dialogs().notice("", RunFinishedNotice);
 }
 

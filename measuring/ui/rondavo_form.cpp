@@ -21,6 +21,7 @@
 #include "measuring/ui/learn_page.h"
 #include "measuring/ui/main_layout.h"
 #include "measuring/ui/measure_page.h"
+#include "measuring/ui/project_pages.h"
 #include "measuring/ui/run_page.h"
 #include "measuring/ui/safe_message_box.h"
 #include "measuring/ui/settings_pages.h"
@@ -76,6 +77,8 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
     AddCloseStep([this] { runPage_->Run().CloseRun(); });
     instrumentControls_ = std::make_unique<TInstrumentControlsPage>(context_, *stationPage_);
     learnPage_ = std::make_unique<TLearnPage>(context_, *taskPage_);
+    projectPages_ = std::make_unique<TProjectPages>(context_, runPage_->Run(), *limitPage_, *stationPage_,
+                                                    [this](const std::string& dir) { SetProjectDir(dir); });
     runPage_->Run().Steps().ImportSetTargets = ImportRunSetTargets;
     runPage_->Run().Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
     CreateFoldButtons(this, handlerOwner_.get());
@@ -85,6 +88,7 @@ TrondavoForm::~TrondavoForm()
 {
     safeBox_->CloseAll();
     runPage_.reset();
+    projectPages_.reset();
     learnPage_.reset();
     instrumentControls_.reset();
     measurePage_.reset();

@@ -30,6 +30,7 @@ class TInstrumentControlsPage;
 class TLearnPage;
 class TLimitPage;
 class TMeasurePage;
+class TProjectPages;
 class TRunPage;
 class TSafeMessageBox;
 class TStationPage;
@@ -97,6 +98,8 @@ public:
     bool RunExists() const { return state_->Run.RunExists(); }
     TInstrumentControlsPage& InstrumentControls() { return *instrumentControls_; }
     TLearnPage& LearnPage() { return *learnPage_; }
+    // The path, data and check pages and the data page's station commands.
+    TProjectPages& ProjectPages() { return *projectPages_; }
 
 protected:
     void OnSettingsNotWritten(const std::string& path) override;
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<TRunPage> runPage_;  // goes first: its thread uses everything above
     std::unique_ptr<TInstrumentControlsPage> instrumentControls_;
     std::unique_ptr<TLearnPage> learnPage_;
+    std::unique_ptr<TProjectPages> projectPages_;
 
     std::vector<std::function<void()>> closeSteps_;
 };
