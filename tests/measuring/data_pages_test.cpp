@@ -459,3 +459,16 @@ TEST_F(DataPagesTest, NetworkNeedsACheckedStation)
     EXPECT_NE(std::find(text.begin(), text.end(), "B"), text.end());
     window->close();
 }
+
+TEST_F(DataPagesTest, ManualSaveRefillsTheList)
+{
+    form->SetProjectDir(prj);
+    LoadCurrentStation();
+    W<QPushButton>("Button23")->click();
+    W<QPushButton>("Button23")->click();
+    EXPECT_TRUE(fs::exists(survey + "/STN_A.M"));
+    EXPECT_TRUE(fs::exists(survey + "/STN_A.M1"));
+    const Names items = Data().ItemNames();
+    EXPECT_NE(std::find(items.begin(), items.end(), "STN_A.M1"), items.end());
+    EXPECT_EQ(form->State().CurrentStationFile, survey + "/STN_A.M");
+}
