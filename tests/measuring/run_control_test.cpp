@@ -305,6 +305,47 @@ TEST(RunControl, MissingLearnedDirectionsPauseTheRun)
     EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0}));
 }
 
+// Where the set-level checks run: the closure after each face, the 2C after the set, the
+// station's limit check after the last set and, when it appended sets, the confirmation
+// that pauses the run; appended sets are then observed and checked in turn.
+TEST(RunControl, TheSetChecksRunAtTheirPoints)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    b.ui.limits.Edit5 = "2";       // the set is closed
+    b.ui.limits.CheckBox2 = true;  // the within-set 2C check is on
+    std::vector<std::string> calls;
+    int closures = 0;
+    rondavo::TRunSteps& steps = b.run->Steps();
+    steps.CheckClosure = [&](rondavo::TMeasRun& r) {
+        calls.push_back(r.Control().FaceLeft ? "closure L" : "closure R");
+        r.Control().ClosureAccepted = closures++ == 0 ? 0 : 1;  // the first attempt fails
+    };
+    steps.Check2C = [&](rondavo::TMeasRun&) { calls.push_back("2C"); };
+    steps.RunLimitCheck = [&](rondavo::TMeasRun& r) {
+        calls.push_back("limits");
+        EXPECT_EQ(r.Ui().Tag("Button15"), 3);
+        if (r.State().TaskList.size() == 1) r.State().TaskList.push_back({"2,0,0", "P1,100,1.5,1", "P3,100,1.5,1"});
+    };
+    steps.ConfirmSupplementarySets = [&](rondavo::TMeasRun& r) {
+        calls.push_back("confirm");
+        r.PauseRun();
+    };
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    EXPECT_EQ(calls, (std::vector<std::string>{"closure L", "closure L", "closure R", "2C", "limits", "confirm"}));
+    EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+
+    calls.clear();
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(calls, (std::vector<std::string>{"2C", "limits"}));  // two directions: not closed
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0, 0}));
+    ASSERT_EQ(b.state.SetRecords[2].targets.size(), 2u);
+    EXPECT_EQ(b.state.SetRecords[2].targets[1].id, 3);
+}
+
 // The waits after each target (Edit1) and after each set (Edit4), in seconds; typed input,
 // so the run's own waits are the only time spent.
 TEST(RunControl, WaitsAfterTargetsAndSets)

@@ -1,0 +1,255 @@
+// The run's files on their own: backup folders of a day and BAKHIST.TXT, set backups,
+// the automatic station name, the station name as one path component, a station file that
+// cannot be written, and the manual copy.
+
+#include <gtest/gtest.h>
+
+#include "measuring/run_files.h"
+#include "measuring/station_save.h"
+#include "tests/measuring/run_fixture.h"
+
+using namespace rondavo;
+using namespace runtest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Day(const RunBench& b) { return b.Path(std::string("SVYBAK/") + DayFolder); }
+
+Tgeneral1Set OneSet()
+{
+    Tgeneral1Set set;
+    set.startTime = RunDay;
+    set.endTime = RunDay + 0.01;
+    set.targets.push_back(NewTargetRecord(1, 1, 0, 0, 1.5));
+    set.targets[0].readings[0] = 10.2030;
+    set.targets[0].readings[1] = 190.2030;
+    return set;
+}
+
+}  // namespace
+
+TEST(RunFiles, RunFoldersOfADayAndTheirHistory)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    CreateBackup(*b.run);
+    EXPECT_EQ(b.state.TaskDir, b.RunFolder("1_STN_A"));
+    EXPECT_TRUE(fs::is_directory(b.state.TaskDir));
+    b.manual.advanceMs(65000);
+    CreateBackup(*b.run);
+    EXPECT_EQ(b.state.TaskDir, b.RunFolder("2_STN_A"));
+    EXPECT_EQ(FileLines(Day(b) + "/BAKHIST.TXT"), (std::vector<std::string>{"1_STN_A,12:00:00", "2_STN_A,12:01:05"}));
+    EXPECT_TRUE(EndsLinesWithCrLf(Day(b) + "/BAKHIST.TXT"));
+
+    // Without the history the folders still there are skipped.
+    fs::remove(Day(b) + "/BAKHIST.TXT");
+    CreateBackup(*b.run);
+    EXPECT_EQ(b.state.TaskDir, b.RunFolder("3_STN_A"));
+    EXPECT_EQ(FileLines(Day(b) + "/BAKHIST.TXT"), (std::vector<std::string>{"3_STN_A,12:01:05"}));
+
+    BackupInstrumentInfo(*b.run);
+    EXPECT_EQ(FileLines(b.state.TaskDir + "/BAKINST.TXT"), (std::vector<std::string>{"CONTROL,,,,,,,", ",", "晴"}));
+}
+
+TEST(RunFiles, ARunFolderThatCannotBeMade)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    std::ofstream(b.Path("SVYBAK")) << "a file where the folder belongs";
+    b.dialogs.acknowledge("创建备份文件失败！");
+    CreateBackup(*b.run);
+    // TaskDir still names it; the later backups fail quietly.
+    EXPECT_EQ(b.state.TaskDir, b.RunFolder("1_STN_A"));
+    b.state.SetRecords = {OneSet()};
+    BackupSet(*b.run);
+    BackupInstrumentInfo(*b.run);
+}
+
+TEST(RunFiles, SetBackupsTakeTheNextNumber)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    b.state.StationPoints = {"STN_A", "A", "B", "C", "D", "E", "F", "G"};
+    CreateBackup(*b.run);
+    b.state.SetRecords = {OneSet()};
+    for (int set : {0, 1, 1}) {
+        b.state.Run.CurrentSetIndex = set;
+        BackupSet(*b.run);
+    }
+    const std::string dir = b.state.TaskDir;
+    ASSERT_TRUE(fs::exists(dir + "/STN_A.B3"));
+    const std::vector<std::string> lines = FileLines(dir + "/STN_A.B3");
+    // Station name, two point-list lines (five items, then two), the set numbered as in the run.
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "STN_A");
+    EXPECT_EQ(lines[1], "1:A,\t2:B,\t3:C,\t4:D,\t5:E");
+    EXPECT_EQ(lines[2], "6:F,\t7:G");
+    EXPECT_EQ(lines[3], "=2");
+    EXPECT_EQ(lines[5], "+1,1,0,0,1.5000,,0.00,0.00,0.00,0.00,0.00");
+    EXPECT_EQ(lines[6], "0,10.20300,190.20300,0.00,10.203000");
+    EXPECT_EQ(FileLines(dir + "/STN_A.B1")[3], "=1");
+}
+
+TEST(RunFiles, AutomaticStationName)
+{
+    struct Case {
+        std::string name, box;
+        std::vector<std::string> points;
+        std::string expected;
+    } cases[] = {
+        {"A", "X", {"Y"}, "A"},
+        {"", "  B ", {"Y"}, "B"},
+        {"", "", {"C"}, "C"},
+        {"", "", {}, "STN_1200"},
+        {"", "", {"  "}, "STN_1200"},
+        {"", "N,1", {}, "N_1"},  // a comma would split the file's lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        RunBench b;
+        b.state.StationName = c.name;
+        b.ui.texts["cmb_stnname"] = c.box;
+        b.state.StationPoints = c.points;
+        AutoStationName(*b.run);
+        EXPECT_EQ(b.state.StationName, c.expected);
+        EXPECT_EQ(b.ui.texts["cmb_stnname"], c.expected);
+    }
+}
+
+// The station is named before the run's folder, history line and task file are made, so
+// an empty name gives no folder "1_" and no task file ".tsk".
+TEST(RunFiles, TheRunNamesTheStationFirst)
+{
+    RunBench b;
+    b.Offline();
+    b.Plan({{"0,0,0", "P1,100,1.5,1"}}, "");
+    b.state.StationPoints.clear();
+    b.ui.texts["cmb_stnname"] = "";
+    const sim::Target p1 = ThreeTargets(sim::Family::Tps1000, "TCA2003").targets[0];
+    for (bool left : {true, false}) {
+        b.dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值  \r照准 P1 点后按 OK !");
+        b.dialogs.input(Dms(left ? p1.hz : p1.hz + Pi, 4));
+        b.dialogs.input(Dms(left ? p1.v : TwoPi - p1.v, 4));
+    }
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.state.StationName, "STN_1200");
+    EXPECT_TRUE(fs::exists(b.RunFolder("1_STN_1200") + "/STN_1200.tsk"));
+    EXPECT_TRUE(fs::exists(b.RunFolder("1_STN_1200") + "/STN_1200.B1"));
+    EXPECT_EQ(FileLines(Day(b) + "/BAKHIST.TXT")[0].substr(0, 11), "1_STN_1200,");
+    EXPECT_EQ(FileLines(b.Path("SURVEY/STN_1200"))[0], "*STN_1200");
+}
+
+// A station name reaches the folders only as one file-name component.
+TEST(RunFiles, TheStationNameIsOneComponentOfEveryPath)
+{
+    RunBench b;
+    b.state.StationName = "../../EVIL";
+    b.state.StationPoints = {"../../EVIL", "P1"};
+    CreateBackup(*b.run);
+    EXPECT_EQ(b.state.TaskDir, b.RunFolder("1_.._.._EVIL"));
+    b.state.SetRecords = {OneSet()};
+    BackupSet(*b.run);
+    EXPECT_TRUE(fs::exists(b.state.TaskDir + "/.._.._EVIL.B1"));
+    EXPECT_TRUE(b.run->SaveStationData());
+    EXPECT_EQ(b.state.CurrentStationFile, b.Path("SURVEY/.._.._EVIL"));
+    // Nothing beside the project folder.
+    EXPECT_FALSE(fs::exists(fs::path(b.project.path()).parent_path() / "EVIL"));
+    // The name inside the files stays as typed.
+    EXPECT_EQ(FileLines(b.state.TaskDir + "/.._.._EVIL.B1")[0], "../../EVIL");
+}
+
+TEST(RunFiles, SavingNeverOverwritesAStationFile)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    b.state.StationPoints = {"STN_A", "P1"};
+    b.state.SetRecords = {OneSet()};
+    EXPECT_TRUE(b.run->SaveStationData());
+    EXPECT_TRUE(b.run->SaveStationData());
+    EXPECT_TRUE(fs::exists(b.Path("SURVEY/STN_A")));
+    EXPECT_EQ(b.state.CurrentStationFile, b.Path("SURVEY/STN_A.1"));
+    EXPECT_EQ(b.state.DataSaved, 1);
+}
+
+// A station file that cannot be written is reported with its name, and DataSaved stays 0
+// through the end of the run so that closing the window tries again.
+TEST(RunFiles, AFailedSaveIsReportedAndLeftUnsaved)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    b.state.StationPoints = {"STN_A", "P1"};
+    b.state.SetRecords = {OneSet()};
+    b.state.CurrentStationFile = "earlier";
+    std::ofstream(b.Path("SURVEY")) << "a file where the folder belongs";
+    b.dialogs.acknowledge("保存测站数据失败！\r" + b.Path("SURVEY/STN_A"));
+    EXPECT_FALSE(b.run->SaveStationData());
+    EXPECT_EQ(b.state.DataSaved, 0);
+    EXPECT_EQ(b.state.CurrentStationFile, "earlier");
+    b.dialogs.acknowledge("完成任务!");
+    FinishRun(*b.run);
+    EXPECT_EQ(b.state.DataSaved, 0);
+}
+
+TEST(RunFiles, TheProgramFolderBecomesTheProjectWhenNoneIsChosen)
+{
+    RunBench b;
+    b.state.ProjectDir.clear();
+    b.state.StationName = "STN_A";
+    CreateBackup(*b.run);
+    EXPECT_EQ(b.state.ProjectDir, b.program.path());
+    EXPECT_EQ(b.ui.projectShown, b.program.path());
+    EXPECT_TRUE(fs::is_directory(b.program.path() + "/SVYBAK/" + DayFolder + "/1_STN_A"));
+}
+
+TEST(RunFiles, ManualCopies)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    b.state.StationPoints = {"STN_A", "P1"};
+    b.state.SetRecords = {OneSet()};
+    const TstnHeader header{};
+    ASSERT_TRUE(SaveManualCopy(b.state, header));
+    EXPECT_EQ(b.state.CurrentStationFile, b.Path("SURVEY/STN_A.M"));
+    std::ofstream(b.Path("SURVEY/STN_A.M"), std::ios::app) << "older\r\n";
+    ASSERT_TRUE(SaveManualCopy(b.state, header));
+    EXPECT_EQ(FileLines(b.Path("SURVEY/STN_A.M1")).back(), "older");  // moved out of the way
+    EXPECT_NE(FileLines(b.Path("SURVEY/STN_A.M")).back(), "older");
+
+    // From the station file last checked; an extension holding "M" is cut first.
+    b.state.CheckedStationFile = b.Path("SURVEY/STN_A.M");
+    ASSERT_TRUE(SaveManualCopy(b.state, header));
+    EXPECT_TRUE(fs::exists(b.Path("SURVEY/STN_A.M2")));
+    std::ofstream(b.Path("SURVEY/OTHER.2")) << "x\r\n";
+    b.state.CheckedStationFile = b.Path("SURVEY/OTHER.2");
+    ASSERT_TRUE(SaveManualCopy(b.state, header));
+    EXPECT_EQ(b.state.CurrentStationFile, b.Path("SURVEY/OTHER.2.M"));
+}
+
+TEST(RunFiles, StationHeaderBackIntoTheDriver)
+{
+    TTheodoliteServer d("", false, 3, TDriverServices{});
+    TstnHeader h{};
+    const std::vector<std::string> fields = {"CONTROL", "Leica", "TS30", "365021", "282.0", "3891.0", "-17.50",
+                                             "3.20",    "Wang",  "Li",   "阴"};
+    for (std::size_t i = 0; i < fields.size(); ++i) h[i] = fields[i];
+    const TStationPageTexts page = ApplyStationHeader(&d, h);
+    EXPECT_EQ(d.Brand, "Leica");
+    EXPECT_EQ(d.Model, "TS30");
+    EXPECT_EQ(d.SerialNumber, "365021");
+    EXPECT_EQ(d.AtmosA, 282.0);
+    EXPECT_EQ(d.AtmosB, 3891.0);
+    EXPECT_EQ(d.PrismConstantMm, -17.5);
+    EXPECT_EQ(d.Ppm, 3.2);
+    EXPECT_EQ(page.observer, "Wang");
+    EXPECT_EQ(page.recorder, "Li");
+    EXPECT_EQ(page.weather, "阴");
+    TStationPageTexts page2;
+    page2.observer = "Wang";
+    page2.recorder = "Li";
+    page2.weather = "阴";
+    EXPECT_EQ(BuildStationHeader(&d, page2), h);
+}

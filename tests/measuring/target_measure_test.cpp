@@ -1,0 +1,194 @@
+// Measuring one target: the rules (search windows, aiming in face right, the prompt, the
+// grid's angle text, the questions, the distance spread) and, through short runs of typed
+// readings, the distance status, the face check and the face-right column of the grid.
+
+#include <gtest/gtest.h>
+
+#include "measuring/target_measure.h"
+#include "tests/measuring/run_fixture.h"
+
+using namespace rondavo;
+using namespace runtest;
+
+namespace {
+
+// One set with P1 only, typed readings through the scripted dialogs.
+struct TypedTarget {
+    RunBench b;
+    sim::Target p1 = ThreeTargets(sim::Family::Tps1000, "TCA2003").targets[0];
+
+    TypedTarget()
+    {
+        b.Offline();
+        b.Plan({{"0,1,1", "P1,111,1.5,1"}});
+    }
+    void Prompt(bool left)
+    {
+        b.dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值 天顶距 距离\r照准 P1 点后按 OK !");
+    }
+    void Inputs(const std::string& d, const std::string& hz, const std::string& v)
+    {
+        b.dialogs.input(d).input(hz).input(v);
+    }
+    void Run()
+    {
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+    }
+    // The distance line of P1 in the station file.
+    std::string DistanceLine() { return FileLines(b.Path("SURVEY/STN_A")).at(10); }
+    const TgeneralSurvey& Record() { return b.state.SetRecords.at(0).targets.at(0); }
+};
+
+}  // namespace
+
+TEST(TargetRules, SearchWindows)
+{
+    const TSearchWindows none = SearchWindows(2.0, 0.0, 0.0);
+    EXPECT_EQ(none.hz, 0.0002908882086657216);
+    EXPECT_EQ(none.v, 0.0002908882086657216);
+    const TSearchWindows steep = SearchWindows(2.0, 0.0, -4.0);
+    EXPECT_EQ(steep.hz, DefaultSearchWindow);
+    EXPECT_DOUBLE_EQ(steep.v, 0.5);
+    const TSearchWindows far = SearchWindows(2.0, 300.0, 400.0);
+    EXPECT_DOUBLE_EQ(far.hz, 2.0 / 300.0);
+    EXPECT_DOUBLE_EQ(far.v, 2.0 / 500.0);
+}
+
+TEST(TargetRules, AimingInFaceRight)
+{
+    EXPECT_DOUBLE_EQ(AimedDirection(200.1230, false), DmsToRad(20.1230));
+    EXPECT_DOUBLE_EQ(AimedDirection(10.0, false), DmsToRad(190.0));
+    EXPECT_DOUBLE_EQ(AimedDirection(10.0, true), DmsToRad(10.0));
+    EXPECT_DOUBLE_EQ(AimedZenith(89.3015, false), TwoPi - DmsToRad(89.3015));
+    EXPECT_DOUBLE_EQ(AimedZenith(89.3015, true), DmsToRad(89.3015));
+}
+
+TEST(TargetRules, TextsOfTheTarget)
+{
+    EXPECT_EQ(ManualAimText(true, true, true, true, "P3"), "正镜 测量 方向值 天顶距 距离\r照准 P3 点后按 OK !");
+    EXPECT_EQ(ManualAimText(false, false, true, false, "A"), "倒镜 测量  天顶距 \r照准 A 点后按 OK !");
+    EXPECT_EQ(AngleCellText(5.5), "  5.50000");
+    EXPECT_EQ(AngleCellText(50.0), " 50.00000");
+    EXPECT_EQ(AngleCellText(150.12345), "150.12345");
+    // A 2C of 75" with an index error of 10"; then both over the limit.
+    EXPECT_EQ(FaceDifferenceQuestion(true, false),
+              "方向值正倒镜测量差异太大!\r\n如果接受本次测量数据请按Yes,  不接受按No(重测)");
+    EXPECT_EQ(FaceDifferenceQuestion(true, true).substr(0, 27), "方向值天顶距正倒镜");
+    EXPECT_EQ(LearnDifferenceQuestion(), "本次测量与点学习的位置差异超过60秒!\r\n如果接受本次测量数据按Yes,  不接受按No(重测)");
+}
+
+TEST(TargetRules, DistanceSpread)
+{
+    struct Case {
+        std::vector<std::string> readings;
+        int wanted, limit;
+        bool within;
+    } cases[] = {
+        {{"100.0012", "100.0030", "100.0020"}, 3, 5, true},   // 1.8 mm
+        {{"100.0012", "100.0030", "100.0090"}, 3, 5, false},  // 7.8 mm
+        {{"100.0012", "-1.0000", "100.0030", "100.0020"}, 3, 5, false},  // a reading not counted still counts here
+        {{"0.0000"}, 1, 5, false},
+        {{""}, 1, 5, false},
+        {{"85.1234"}, 1, 5, true},
+        {{}, 0, 5, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DistanceReadingsWithin(c.readings, c.wanted, c.limit), c.within);
+}
+
+// statusS is 255 exactly while a stored distance is 0: a zero measured again clears it, a
+// zero accepted with Ignore keeps it.
+TEST(TargetMeasure, ZeroDistanceStatus)
+{
+    struct Case {
+        int answer;
+        std::string line;
+        std::uint8_t status;
+    } cases[] = {
+        {DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
+        {DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TypedTarget t;
+        t.Prompt(true);
+        t.b.dialogs.input("0");
+        t.b.dialogs.answer(c.answer, "", DistanceQuestion);
+        t.b.dialogs.input("10.2030").input("89.3015");
+        if (c.answer == DlgRetry) {
+            // Measured again: the prompt and the distance (the angles were taken).
+            t.Prompt(true);
+            t.b.dialogs.input("120.4567");
+        }
+        t.Prompt(false);
+        t.Inputs("120.4567", "190.2030", "270.2945");
+        t.Run();
+        EXPECT_EQ(t.Record().statusS, c.status);
+        EXPECT_EQ(t.DistanceLine(), c.line);
+    }
+}
+
+// Faces more than 60" apart: the question through the thread's message box; No measures
+// the face again, Yes keeps the reading.
+TEST(TargetMeasure, FacesTooFarApart)
+{
+    const std::string question = FaceDifferenceQuestion(true, false);
+    for (int answer : {DlgNo, DlgYes}) {
+        SCOPED_TRACE(answer);
+        TypedTarget t;
+        t.Prompt(true);
+        t.Inputs("120.4567", "10.2030", "89.3015");
+        t.Prompt(false);
+        t.Inputs("120.4567", "190.2145", "270.2945");  // 2C -75"
+        t.b.dialogs.answer(answer, "警告", question);
+        if (answer == DlgNo) {
+            t.Prompt(false);
+            t.b.dialogs.input("190.2030").input("270.2945");
+        }
+        t.Run();
+        EXPECT_EQ(FileLines(t.b.Path("SURVEY/STN_A")).at(8),
+                  answer == DlgNo ? "0,10.20300,190.20300,0.00,10.203000" : "0,10.20300,190.21450,-75.00,10.210750");
+    }
+}
+
+// Column 1 of the face-right row shows what the visible columns allow: the 2C, else the
+// index error, else the distance difference in mm.
+TEST(TargetMeasure, TheFaceRightRowShowsTheDifference)
+{
+    struct Case {
+        std::set<int> hidden;
+        std::string shown;
+    } cases[] = {{{}, "-10.0"}, {{2}, "5.0"}, {{2, 3}, "2.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TypedTarget t;
+        for (int col : c.hidden) t.b.ui.grids["sgrd_crntSet"].hidden.insert(col);
+        std::string faceRight;
+        t.b.ui.afterJob = [&] {
+            if (!t.b.ui.statuses.empty() && t.b.ui.statuses.back() == "测回备份") faceRight = t.b.ui.Cell("sgrd_crntSet", 1, 2);
+        };
+        t.Prompt(true);
+        t.Inputs("120.4567", "10.2030", "89.3015");
+        t.Prompt(false);
+        t.Inputs("120.4587", "190.2040", "270.2955");
+        t.Run();
+        EXPECT_EQ(faceRight, c.shown);
+    }
+}
+
+// In the automatic mode a reading far from the learned direction is asked about, and face
+// left refreshes the learned values from what was measured.
+TEST(TargetMeasure, FarFromTheLearnedDirection)
+{
+    RunBench b;
+    b.Automatic({{"0,1,1", "P1,111,1.5,1"}});
+    b.ui.Cell("SGRD_learnpnt", 1, 1) = "10.2230";  // 2' off; fine aiming finds the prism
+    b.dialogs.answer(DlgYes, "警告", LearnDifferenceQuestion());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", 1, 1), "10.2030");
+    EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", 2, 1), "89.3015");
+    EXPECT_EQ(FileLines(b.Path("SURVEY/STN_A")).at(8), "0,10.20300,190.20300,0.00,10.203000");
+}
