@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "check_fixture.h"
 #include "foundation/field_split.h"
 #include "line_compare.h"
 #include "platform/ui/qt_text.h"
@@ -41,18 +42,6 @@ void EnsureApp()
 }
 
 std::string FixtureFile() { return std::string(RONDAVO_TEST_DATA) + "/records/meas_check_window.txt"; }
-
-TMeasLimits WindowLimits()
-{
-    TMeasLimits l;
-    l.twoCInSetLimit = 13;
-    l.twoCBetweenSetsLimit = 13;
-    l.dirBetweenSetsLimit = 9;
-    l.indexErrorLimit = 7;
-    l.zenBetweenSetsLimit = 7;
-    l.distBetweenSetsLimit = 3;
-    return l;
-}
 
 const QColor Black(0, 0, 0);
 const QColor Lime(0, 255, 0);
@@ -77,7 +66,7 @@ protected:
         return w;
     }
     QTableWidget* Grid(const char* name) { return Find<QTableWidget>(name); }
-    void Check() { form->CheckStationText(LoadListIfExists(FixtureFile()), WindowLimits()); }
+    void Check() { form->CheckStationText(LoadListIfExists(FixtureFile()), CheckFixtureLimits()); }
     int Col(QTableWidget* g, const char* title)
     {
         for (int c = 1; c < g->columnCount(); ++c)
@@ -375,7 +364,7 @@ TEST_F(CheckWindow, StoredFileAndFileCommands)
 {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    form->CheckStationFile(FixtureFile(), WindowLimits());
+    form->CheckStationFile(FixtureFile(), CheckFixtureLimits());
     EXPECT_EQ(ToStdString(form->windowTitle()), "测站文件:meas_check_window.txt");
     EXPECT_EQ(form->Session().LastFolder, std::string(RONDAVO_TEST_DATA) + "/records");
     EXPECT_EQ(state.CheckStationData.size(), 4u);
@@ -412,7 +401,7 @@ TEST_F(CheckWindow, StoredFileAndFileCommands)
 TEST_F(CheckWindow, TwoCPageOfTheRunsStation)
 {
     // The 2C check by hand: the run's station text goes in, the 2C page comes up.
-    form->CheckStationText(LoadListIfExists(FixtureFile()), WindowLimits());
+    form->CheckStationText(LoadListIfExists(FixtureFile()), CheckFixtureLimits());
     form->ShowTwoCInSetPage();
     auto* inner = Find<QTabWidget>("PageControl2");
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 0);
@@ -422,7 +411,7 @@ TEST_F(CheckWindow, TwoCPageOfTheRunsStation)
     EXPECT_EQ(Color(in, Col(in, "R"), 2), Red);
 
     // A limit of 0 draws no outlier red.
-    TMeasLimits none = WindowLimits();
+    TMeasLimits none = CheckFixtureLimits();
     none.twoCInSetLimit = 0;
     form->SetLimits(none);
     form->Show2CGrid(1);
@@ -431,7 +420,7 @@ TEST_F(CheckWindow, TwoCPageOfTheRunsStation)
     EXPECT_NE(Color(in, Col(in, "R"), 1), Red);
 
     // No station: the run's empty station gives an empty window and no question.
-    form->CheckStationText({}, WindowLimits());
+    form->CheckStationText({}, CheckFixtureLimits());
     EXPECT_TRUE(form->MemoLines().empty());
     EXPECT_EQ(in->rowCount(), 1);
     EXPECT_EQ(dialogs.askedCount(), 0u);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check_fixture.h"
 #include "foundation/field_split.h"
 #include "foundation/paths.h"
 #include "line_compare.h"
@@ -27,33 +28,6 @@ namespace {
 std::vector<std::string> FixtureLines()
 {
     return LoadListIfExists(std::string(RONDAVO_TEST_DATA) + "/records/meas_check_window.txt");
-}
-
-TMeasLimits WindowLimits()
-{
-    TMeasLimits l;
-    l.twoCInSetLimit = 13;
-    l.twoCBetweenSetsLimit = 13;
-    l.dirBetweenSetsLimit = 9;
-    l.indexErrorLimit = 7;
-    l.zenBetweenSetsLimit = 7;
-    l.distBetweenSetsLimit = 3;
-    return l;
-}
-
-std::string Num(int n) { return FloatToStrFmt(static_cast<double>(n), 0); }
-
-// Per set its status, then H/V/S of every record.
-std::vector<std::string> Statuses(const TstnSurveydata& data)
-{
-    std::vector<std::string> out;
-    for (const Tgeneral1Set& set : data) {
-        std::string line = "set " + Num(set.status) + ":";
-        for (const TgeneralSurvey& r : set.targets)
-            line += " " + Num(r.statusH) + "/" + Num(r.statusV) + "/" + Num(r.statusS);
-        out.push_back(line);
-    }
-    return out;
 }
 
 const std::vector<std::string> CheckedStatuses = {
@@ -75,7 +49,7 @@ struct Checked {
 
     Checked()
     {
-        session.Limits = WindowLimits();
+        session.Limits = CheckFixtureLimits();
         session.RunCheck(FixtureLines(), dialogs);
     }
     TCheckGrid& Grid(TCheckGridId id) { return session.Grid(id); }
@@ -375,7 +349,7 @@ TEST(StationCheckSession, IndicesOutsideTheDataAndEmptySetsFindNothing)
     TStationCheckState state;
     TStationCheckSession s(state);
     ScriptedDialogs dialogs;
-    s.Limits = WindowLimits();
+    s.Limits = CheckFixtureLimits();
     s.RunCheck(lines, dialogs);
     EXPECT_TRUE(s.HasStation());
     ASSERT_EQ(state.CheckStationData.size(), 2u);

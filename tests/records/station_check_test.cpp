@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check_fixture.h"
 #include "foundation/field_split.h"
 #include "line_compare.h"
 #include "records/observation_views.h"
@@ -22,18 +23,6 @@
 #include "records/tolerance_checks.h"
 
 namespace {
-
-TMeasLimits DefaultLimits()
-{
-    TMeasLimits l;
-    l.twoCInSetLimit = 13;
-    l.twoCBetweenSetsLimit = 13;
-    l.dirBetweenSetsLimit = 9;
-    l.indexErrorLimit = 7;
-    l.zenBetweenSetsLimit = 7;
-    l.distBetweenSetsLimit = 3;
-    return l;
-}
 
 struct Station {
     std::vector<std::string> points;
@@ -47,20 +36,6 @@ Station LoadFixture()
     const TstationReadResult r = LinesToStation(LoadListIfExists(file), s.points, s.data, false, file);
     EXPECT_TRUE(r.ok) << r.message;
     return s;
-}
-
-// Every status byte of the station: per set its own status, then H, V, S of each record.
-std::vector<std::string> Statuses(const TstnSurveydata& data)
-{
-    std::vector<std::string> out;
-    for (const Tgeneral1Set& set : data) {
-        std::string line = "set " + std::to_string(set.status) + ":";
-        for (const TgeneralSurvey& r : set.targets)
-            line += " " + std::to_string(r.statusH) + "/" + std::to_string(r.statusV) + "/" +
-                    std::to_string(r.statusS);
-        out.push_back(line);
-    }
-    return out;
 }
 
 const std::vector<std::string> ExpectedStatuses = {
@@ -105,7 +80,7 @@ TEST(StationCheck, FixtureThroughEveryCheck)
 
     // The run's automatic check leaves flagged observations out of the views.
     Views v = BuildViews(false, st.data);
-    const TStationCheckFindings f = RunStationChecks(DefaultLimits(), v.dir, v.zen, v.dist);
+    const TStationCheckFindings f = RunStationChecks(CheckFixtureLimits(), v.dir, v.zen, v.dist);
     EXPECT_EQ(Where(f.twoC), "(1,1:254)");
     EXPECT_EQ(Where(f.directions), "(2,2:254)");
     EXPECT_EQ(Where(f.indexErrors), "(0,2:254)");
@@ -142,13 +117,13 @@ TEST(StationCheck, CheckingAgainChangesNothing)
     Station st = LoadFixture();
     for (bool includeFlagged : {false, true, true, false}) {
         Views v = BuildViews(includeFlagged, st.data);
-        ApplyStationFindings(st.data, v.dir, v.zen, v.dist, RunStationChecks(DefaultLimits(), v.dir, v.zen, v.dist));
+        ApplyStationFindings(st.data, v.dir, v.zen, v.dist, RunStationChecks(CheckFixtureLimits(), v.dir, v.zen, v.dist));
         EXPECT_TRUE(SameLines(ExpectedStatuses, Statuses(st.data))) << "includeFlagged " << includeFlagged;
     }
 
     // Accepting the flagged distance (10) and checking again flags it again.
     st.data[2].targets[1].statusS = StatusOverLimitAccepted;
     Views v = BuildViews(true, st.data);
-    ApplyStationFindings(st.data, v.dir, v.zen, v.dist, RunStationChecks(DefaultLimits(), v.dir, v.zen, v.dist));
+    ApplyStationFindings(st.data, v.dir, v.zen, v.dist, RunStationChecks(CheckFixtureLimits(), v.dir, v.zen, v.dist));
     EXPECT_EQ(st.data[2].targets[1].statusS, StatusOverLimit);
 }
