@@ -15,13 +15,16 @@
 #include "measuring/meas_settings.h"
 #include "measuring/name_text.h"
 #include "measuring/run_paths.h"
+#include "measuring/set_checks.h"
 #include "measuring/station_save.h"
 #include "measuring/ui/fold_panels.h"
 #include "measuring/ui/instrument_controls_page.h"
 #include "measuring/ui/learn_page.h"
+#include "measuring/ui/main_commands.h"
 #include "measuring/ui/main_layout.h"
 #include "measuring/ui/measure_page.h"
 #include "measuring/ui/project_pages.h"
+#include "measuring/ui/run_check_window.h"
 #include "measuring/ui/run_page.h"
 #include "measuring/ui/safe_message_box.h"
 #include "measuring/ui/settings_pages.h"
@@ -81,6 +84,10 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
                                                     [this](const std::string& dir) { SetProjectDir(dir); });
     runPage_->Run().Steps().ImportSetTargets = ImportRunSetTargets;
     runPage_->Run().Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
+    // The run's closure, 2C and limit checks share the data page's check results.
+    TStationCheckState& checkState = projectPages_->Commands().CheckState();
+    runCheckWindow_ = std::make_unique<TRunCheckWindow>(this, checkState, *dialogs);
+    InstallSetChecks(runPage_->Run().Steps(), TSetCheckServices{&checkState, runCheckWindow_.get()});
     CreateFoldButtons(this, handlerOwner_.get());
 }
 
@@ -88,6 +95,7 @@ TrondavoForm::~TrondavoForm()
 {
     safeBox_->CloseAll();
     runPage_.reset();
+    runCheckWindow_.reset();
     projectPages_.reset();
     learnPage_.reset();
     instrumentControls_.reset();

@@ -31,6 +31,7 @@ class TLearnPage;
 class TLimitPage;
 class TMeasurePage;
 class TProjectPages;
+class TRunCheckWindow;
 class TRunPage;
 class TSafeMessageBox;
 class TStationPage;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<TInstrumentControlsPage> instrumentControls_;
     std::unique_ptr<TLearnPage> learnPage_;
     std::unique_ptr<TProjectPages> projectPages_;
+    std::unique_ptr<TRunCheckWindow> runCheckWindow_;  // the run's set-level checks open it
 
     std::vector<std::function<void()>> closeSteps_;
 };

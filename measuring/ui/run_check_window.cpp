@@ -15,6 +15,11 @@ TRunCheckWindow::~TRunCheckWindow()
     if (form_) delete form_.data();
 }
 
+Tmeaschk_frm* TRunCheckWindow::CheckForm() const
+{
+    return form_.data();
+}
+
 Tmeaschk_frm* TRunCheckWindow::NewForm()
 {
     if (form_) delete form_.data();

@@ -23,7 +23,7 @@ public:
     void ShowCheck(const std::vector<std::string>& stationText, const TMeasLimits& limits) override;
 
     // The check window in use, or null once it has been closed.
-    Tmeaschk_frm* CheckForm() const { return form_.data(); }
+    Tmeaschk_frm* CheckForm() const;
 
 private:
     Tmeaschk_frm* NewForm();
