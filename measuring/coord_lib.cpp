@@ -5,7 +5,6 @@
 
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
-#include "measuring/name_text.h"
 #include "measuring/run_paths.h"
 #include "network/similarity_transform.h"
 #include "records/library_lines.h"

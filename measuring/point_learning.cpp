@@ -9,7 +9,6 @@
 #include "instrument/inst_params.h"
 #include "instrument/theodolite_server.h"
 #include "measuring/meas_run.h"
-#include "measuring/name_text.h"
 #include "measuring/run_paths.h"
 #include "measuring/run_ui.h"
 #include "measuring/task_list.h"

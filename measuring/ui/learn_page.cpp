@@ -12,7 +12,6 @@
 
 #include "foundation/date_time.h"
 #include "foundation/number_text.h"
-#include "measuring/name_text.h"
 #include "measuring/task_file.h"
 #include "measuring/ui/task_page.h"
 #include "measuring/ui/widget_access.h"
