@@ -198,6 +198,7 @@ TEST(SetChecksRun, HalfSetClosureRetryMeasuresTheSetAgainIgnoreGoesOn)
         ASSERT_EQ(file.size(), sets.size());
         EXPECT_EQ(file[0].status, sets[0].status);
         EXPECT_EQ(r.windows, 0);
+        EXPECT_EQ(r.b.manual.beeps(), 0);  // nothing appended: no beep, no pause
     }
 }
 
@@ -230,6 +231,7 @@ TEST(SetChecksRun, TwoCFailureAutomaticMeasuresTheSetAgainAndKeepsTheAttempt)
     EXPECT_EQ(CountOf(r.b.ui.statuses, "2C检查"), 2u);
     EXPECT_EQ(CountOf(r.b.ui.statuses, "限差检查"), 1u);  // only after the set that passed
     EXPECT_EQ(r.windows, 0);
+    EXPECT_EQ(r.b.manual.beeps(), 0);
     const TstnSurveydata file = r.StationFile();
     ASSERT_EQ(file.size(), 2u);
     EXPECT_EQ(file[0].status, StatusDiscarded);
