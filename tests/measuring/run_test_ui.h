@@ -80,7 +80,7 @@ public:
             }
             if (ServeOne()) continue;
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !queue_.empty(); });
+            changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !queue_.empty(); });
         }
         return true;
     }
@@ -92,7 +92,7 @@ public:
         while (std::chrono::steady_clock::now() < end) {
             if (ServeOne()) continue;
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !queue_.empty(); });
+            changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !queue_.empty(); });
         }
     }
 

@@ -57,11 +57,18 @@ protected:
         hooked.onNotice = [this](const std::string& text) {
             const std::size_t at = text.find("照准 P");
             if (at == std::string::npos) return;
+            prompts.push_back(text.substr(0, 6) + text.substr(at + std::string("照准 ").size(), 2));
             const int i = text[at + std::string("照准 P").size()] - '1';
             station->AimAt(static_cast<std::size_t>(i), text.rfind("正镜", 0) == 0);
         };
         dialogs.allowNotices();
         return form;
+    }
+
+    // A prompt to aim has been shown: "正镜" or "倒镜" and the target, "倒镜P3".
+    bool Prompted(const std::string& which) const
+    {
+        return std::find(prompts.begin(), prompts.end(), which) != prompts.end();
     }
 
     std::string Status(const TrondavoForm& f) { return ToStdString(Child<QPushButton>(&f, "btnSVYStatus")->text()); }
@@ -73,6 +80,7 @@ protected:
     ManualClock clock{RunDay};
     sim::Scene scene = ThreeTargets(sim::Family::Tps1200, "TS30");
     std::unique_ptr<sim::InstrumentSimulator> station;  // outlives the window's driver
+    std::vector<std::string> prompts;
 };
 
 }  // namespace
@@ -102,7 +110,7 @@ TEST_F(RunWindowTest, ConnectingIsRefusedWhileARunExists)
 {
     auto form = Start();
     Child<QPushButton>(form.get(), "btnSVY")->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == "测角度"; }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted("正镜P2"); }, 20000));
     Child<QPushButton>(form.get(), "btnSVY")->click();  // pause
     TTheodoliteServer* driver = form->Instrument().CurrentDriver.get();
     Child<QPushButton>(form.get(), "Button29")->click();
@@ -116,8 +124,8 @@ TEST_F(RunWindowTest, ClosingTheWindowDuringARunJoinsTheThreadAndSaves)
 {
     auto form = Start();
     Child<QPushButton>(form.get(), "btnSVY")->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == "倒镜测量"; }, 20000));
-    EXPECT_TRUE(form->RunExists());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted("倒镜P3"); }, 20000));
+    ASSERT_TRUE(form->RunExists());
 
     dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
     EXPECT_TRUE(form->FormClose());
@@ -134,11 +142,13 @@ TEST_F(RunWindowTest, ClosingTheWindowDuringARunJoinsTheThreadAndSaves)
 
 TEST_F(RunWindowTest, DestroyingTheWindowDuringARunStopsTheThread)
 {
-    for (const char* when : {"正镜测量", "测距离"}) {
+    for (const char* when : {"正镜P1", "正镜P3"}) {
         SCOPED_TRACE(when);
+        prompts.clear();
         auto form = Start();
         Child<QPushButton>(form.get(), "btnSVY")->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Status(*form) == when; }, 20000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted(when); }, 20000));
+        ASSERT_TRUE(form->RunExists());
         form.reset();  // joined in the destructor; nothing it uses is gone yet
         station.reset();
     }

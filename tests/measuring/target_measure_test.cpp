@@ -117,8 +117,8 @@ TEST(TargetMeasure, ZeroDistanceStatus)
         t.b.dialogs.answer(c.answer, "", DistanceQuestion);
         t.b.dialogs.input("10.2030").input("89.3015");
         if (c.answer == DlgRetry) {
-            // Measured again: the prompt and the distance (the angles were taken).
-            t.Prompt(true);
+            // Measured again: the distance only (the angles were taken).
+            t.b.dialogs.acknowledge(ManualAimText(true, false, false, true, "P1"));
             t.b.dialogs.input("120.4567");
         }
         t.Prompt(false);
@@ -143,7 +143,7 @@ TEST(TargetMeasure, FacesTooFarApart)
         t.Inputs("120.4567", "190.2145", "270.2945");  // 2C -75"
         t.b.dialogs.answer(answer, "警告", question);
         if (answer == DlgNo) {
-            t.Prompt(false);
+            t.b.dialogs.acknowledge(ManualAimText(false, true, true, false, "P1"));
             t.b.dialogs.input("190.2030").input("270.2945");
         }
         t.Run();
