@@ -1,8 +1,3 @@
-# Precompiled headers: most of the build time is spent parsing the standard library,
-# Qt Widgets and GoogleTest headers again for every file.
-set(RONDAVO_STD_PCH <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>)
-set(RONDAVO_QT_PCH <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit> <QPushButton> <QTabWidget> <QTableWidget> <QWidget>)
-
 # One library per folder; the sources are the folder's own *.cpp files, so adding a
 # file needs no edit here. A folder with no sources yet is an interface target.
 function(rondavo_library name dir)
@@ -15,9 +10,6 @@ function(rondavo_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
-      target_precompile_headers(${name} PRIVATE ${RONDAVO_STD_PCH} ${RONDAVO_QT_PCH})
-    else()
-      target_precompile_headers(${name} PRIVATE ${RONDAVO_STD_PCH})
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -36,8 +28,6 @@ function(rondavo_tests folder)
   add_executable(${folder}_tests ${srcs})
   set_target_properties(${folder}_tests PROPERTIES AUTOMOC ON)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${folder}_tests PRIVATE
-    ${RONDAVO_STD_PCH} ${RONDAVO_QT_PCH} <gtest/gtest.h> <gmock/gmock.h>)
   target_compile_definitions(${folder}_tests PRIVATE
     RONDAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${folder}_tests

@@ -294,9 +294,9 @@ TEST(RunControl, MissingLearnedDirectionsPauseTheRun)
     ASSERT_TRUE(b.Parked());
     EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
     EXPECT_EQ(b.ui.shownPage, "PageControl2/tabsheet_learnpnt");
-    EXPECT_TRUE(b.station->requests().empty() ||
-                std::none_of(b.station->requests().begin(), b.station->requests().end(),
-                             [](const std::string& r) { return r.rfind("%R1Q,9027", 0) == 0; }));
+    const std::vector<std::string> requests = b.station->requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                             [](const std::string& r) { return r.rfind("%R1Q,9027", 0) == 0; }));  // no turning
 
     b.ui.grids["SGRD_learnpnt"].rows[2] = p2;  // learned meanwhile
     b.dialogs.acknowledge("完成任务!");
