@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <thread>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -235,6 +236,13 @@ TEST_F(SerialLine, AWriteThrowsAwayWhatAnEarlierReplyLeftBehind)
 TEST_F(SerialLine, APeerThatHangsUpFailsTheNextWrite)
 {
     peer.close();
+    // The hang-up reaches the line only once the peer's own reader has let go of its side.
+    bool hungUp = false;
+    for (int i = 0; i < 200 && !hungUp; ++i) {
+        pollfd p{driver.PortHandle(), POLLOUT, 0};
+        hungUp = ::poll(&p, 1, 10) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+    }
+    ASSERT_TRUE(hungUp);
     EXPECT_FALSE(driver.WritePort("\nQ\r\n"));
     EXPECT_EQ(driver.ReadPort(), "");
 }
