@@ -28,6 +28,9 @@ function(rondavo_tests folder)
   add_executable(${folder}_tests ${srcs})
   set_target_properties(${folder}_tests PROPERTIES AUTOMOC ON)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
+  # Test code is mostly optimisation time at -O2; -Og keeps it quick to build. The
+  # libraries under test stay at -O2, and with -ffp-contract=off the results are the same.
+  target_compile_options(${folder}_tests PRIVATE -Og)
   target_compile_definitions(${folder}_tests PRIVATE
     RONDAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${folder}_tests
