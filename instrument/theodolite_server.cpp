@@ -322,7 +322,8 @@ bool TTheodoliteServer::AskHz()
     do {
         TAskingScope asking(*this);
         ok = Dialogs().inputQuery(CaptionHandInput, "请输入方向值(d.ms)", text);
-    } while (!IsDmsText(text));
+        // An empty box confirmed is no reading; only a cancelled one is taken as 0.
+    } while (!IsDmsText(text) || (ok && IsBlankText(text)));
     ReplyValues.clear();
     ReplyValues.push_back(AngleText(DmsTextToRad(text)));
     return ok;
@@ -337,7 +338,7 @@ bool TTheodoliteServer::AskV(std::uint8_t face)
             TAskingScope asking(*this);
             ok = Dialogs().inputQuery(CaptionHandInput, "请输入天顶距(d.ms)", text);
         }
-        if (!IsDmsText(text))
+        if (!IsDmsText(text) || (ok && IsBlankText(text)))
             continue;
         if (ok && (face == 1 || face == 2) && !IsZenithTextOfFace(text, face == 2))
             continue;

@@ -9,6 +9,7 @@
 #include "measuring/run_files.h"
 #include "measuring/station_save.h"
 #include "measuring/task_file.h"
+#include "measuring/typed_values.h"
 
 namespace rondavo {
 
@@ -133,7 +134,7 @@ void TMeasRun::btnSVYClick()
     if (caption == run_text::Pause) {
         PauseRun();
     } else if (caption == run_text::Continue) {
-        ContinueRun();
+        if (!RunValuesRefused(*this)) ContinueRun();
     } else {
         StartRun();
     }
@@ -141,21 +142,22 @@ void TMeasRun::btnSVYClick()
 
 void TMeasRun::btnTargetAgainClick()
 {
-    if (!Paused()) return;
+    // Refused before the run state changes: nothing is left half done.
+    if (!Paused() || RunValuesRefused(*this)) return;
     Control().RunState = RunTargetAgain;
     btnSVYClick();
 }
 
 void TMeasRun::btnSetAgainClick()
 {
-    if (!Paused()) return;
+    if (!Paused() || RunValuesRefused(*this)) return;
     Control().RunState = RunSetAgain;
     btnSVYClick();
 }
 
 void TMeasRun::BtnSetCancelClick()
 {
-    if (!Paused()) return;
+    if (!Paused() || RunValuesRefused(*this)) return;
     Control().RunState = RunSetCancel;
     btnSVYClick();
 }
@@ -232,6 +234,7 @@ void TMeasRun::StartRun()
     }
     TRondavoState& s = State();
     if (s.TaskList.empty()) return;
+    if (RunValuesRefused(*this)) return;
     const int count = static_cast<int>(s.TaskList.size());
     const int number = std::clamp(Ui().Tag(CurrentSetLabel), 1, count);
     if (DriverRefusesStart()) return;

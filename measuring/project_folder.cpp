@@ -124,15 +124,19 @@ std::string StationOfRunFolder(const std::string& runFolder)
 }
 
 std::string RestoreStationFile(TRondavoState& state, const std::string& runFolder,
-                               const std::string& stationEdit, double now)
+                               const std::string& stationEdit, double now, std::string* unwritten)
 {
+    if (unwritten) unwritten->clear();
     const std::string station = StationOfRunFolder(runFolder);
     if (station.empty() || StationFileComponent(station).empty()) return {};
     const std::vector<std::string> lines = RestoreStationFromBackup(runFolder);
     // An empty restore must not leave an empty numbered station file behind.
     if (lines.empty()) return {};
     const std::string path = StationFilePath(state, 0, station, stationEdit, now);
-    if (path.empty() || !SaveStationLines(path, lines)) return {};
+    if (path.empty() || !SaveStationLines(path, lines)) {
+        if (unwritten) *unwritten = path.empty() ? station : path;
+        return {};
+    }
     return path;
 }
 

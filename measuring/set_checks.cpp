@@ -74,6 +74,17 @@ bool AutomaticHandling(TMeasRun& run)
     return run.Ui().Checked(AutomaticHandlingBox);
 }
 
+// The window's station replaces the run's only on the user's word: a discarded set or a
+// changed mark must neither vanish unseen nor slip in unasked.
+void OfferWindowEdits(TMeasRun& run, const TSetCheckServices& services)
+{
+    if (!services.window || !services.checkState || !services.window->StationEdited()) return;
+    if (run.Dialogs().ask(WarningCaption, TakeEditsQuestion, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
+    TRondavoState& s = run.State();
+    const TstnSurveydata& edited = services.checkState->CheckStationData;
+    if (edited.size() == s.SetRecords.size()) s.SetRecords = edited;
+}
+
 }  // namespace
 
 void CheckClosure(TMeasRun& run)
@@ -100,7 +111,9 @@ void Check2C(TMeasRun& run, const TSetCheckServices& services)
         return;
     }
     // The window reads its own station, names and limits: they come from the run first.
-    if (services.window) services.window->ShowTwoC(RunStationText(run), s.MeasLimits);
+    if (!services.window) return;
+    services.window->ShowTwoC(RunStationText(run), s.MeasLimits);
+    OfferWindowEdits(run, services);
 }
 
 void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services)
@@ -129,7 +142,10 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     MarkAndSelectRemeasure(s.SetRecords, s.StationPoints, s.MeasLimits, leaveFlaggedOut);
     if (!services.window) return 0;
     services.window->ShowCheck(RunStationText(run), s.MeasLimits);
-    if (check.AddToCurrentSet != 1 || check.CheckTaskList.empty()) return 0;
+    if (check.AddToCurrentSet != 1 || check.CheckTaskList.empty()) {
+        OfferWindowEdits(run, services);
+        return 0;
+    }
     const int appended = AppendCheckTaskSets(check, s.TaskList);
     // The new sets are observed into the station as it was checked and edited; a text the
     // window could not read back whole leaves the run's own records.

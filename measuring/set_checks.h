@@ -29,6 +29,9 @@ public:
     virtual void ShowTwoC(const std::vector<std::string>& stationText, const TMeasLimits& limits) = 0;
     // The whole check of the station text (an empty text: an empty window).
     virtual void ShowCheck(const std::vector<std::string>& stationText, const TMeasLimits& limits) = 0;
+    // The last window was closed with its station text no longer the one it was given:
+    // the user wrote edits back into it ("更新↓").
+    virtual bool StationEdited() const { return false; }
 };
 
 // What the checks work with besides the run. Without a window the by-hand steps do nothing
@@ -39,6 +42,7 @@ struct TSetCheckServices {
 };
 
 inline constexpr char ClosureQuestion[] = "半测回归零差超限！需要重测?";
+inline constexpr char TakeEditsQuestion[] = "检查窗口中的测站数据已修改，采用修改后的数据吗?";
 inline constexpr char SupplementaryNotice[] =
     "请查看并确认补测任务!\r\n需要补测请按【继续】,不需补测按【结束】。";
 // RadioButton1 "自动": failed checks are handled by the run itself; RadioButton2 "人工".
@@ -68,14 +72,16 @@ TarrList MarkAndSelectRemeasure(TstnSurveydata& data, const std::vector<std::str
 // anything else 0 (the set is measured again).
 void CheckClosure(TMeasRun& run);
 // After each set: on a within-set 2C failure RunState 4 ("自动") or the check window on
-// its 2C page ("人工"), after which the run goes on.
+// its 2C page ("人工"), after which the run goes on; edits written back there are taken
+// into SetRecords when the user says so.
 void Check2C(TMeasRun& run, const TSetCheckServices& services);
 // After the last set: CheckLimits(true, true) with "自动", else (false, "不取标记数据").
 void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services);
 // Marks the station's statuses and takes re-measure sets into TaskList: automatic, the
 // selected sets; by hand, those the user made in the check window and asked to add
 // (AddToCurrentSet 1), in which case the station as checked and edited there becomes
-// SetRecords. Each set is appended once. Returns the number of sets appended.
+// SetRecords; without such sets, edits written back in the window become SetRecords only
+// when the user says so. Each set is appended once. Returns the number of sets appended.
 int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetCheckServices& services);
 // Two beeps, the set count label, the notice, then the run pauses.
 void ConfirmSupplementarySets(TMeasRun& run);

@@ -211,9 +211,17 @@ void TPathPage::Button12Click()
 {
     if (selected_.empty() || !IsRunBackupFolderPath(selected_)) return;
     const std::string before = ctx_.state->ProjectDir;
-    // Nothing is reported: a folder without backups leaves no file behind.
-    RestoreStationFile(*ctx_.state, selected_, stationPage_.StationEditText(), ctx_.clock->now());
+    std::string unwritten;
+    const std::string written =
+        RestoreStationFile(*ctx_.state, selected_, stationPage_.StationEditText(), ctx_.clock->now(), &unwritten);
     if (ctx_.state->ProjectDir != before) showProjectDir_(ctx_.state->ProjectDir);
+    // A failure must not look like success: every outcome is told.
+    if (!written.empty())
+        ctx_.dialogs->notice("", RestoredNotice + written);
+    else if (!unwritten.empty())
+        ctx_.dialogs->notice("", RestoreFailedNotice + unwritten);
+    else
+        ctx_.dialogs->notice("", NothingToRestoreNotice);
 }
 
 }  // namespace rondavo

@@ -29,8 +29,13 @@ Tmeaschk_frm* TRunCheckWindow::NewForm()
 
 void TRunCheckWindow::ShowModal()
 {
-    // The window frees itself when closed; the pointer then reads null.
-    if (form_) form_->exec();
+    edited_ = false;
+    if (!form_) return;
+    // The window frees itself when closed, so its text is compared as it closes.
+    Tmeaschk_frm* form = form_.data();
+    const std::vector<std::string> given = form->MemoLines();
+    QObject::connect(form, &QDialog::finished, form, [this, form, given] { edited_ = form->MemoLines() != given; });
+    form->exec();
 }
 
 void TRunCheckWindow::ShowTwoC(const std::vector<std::string>& stationText, const TMeasLimits& limits)

@@ -21,6 +21,7 @@ public:
 
     void ShowTwoC(const std::vector<std::string>& stationText, const TMeasLimits& limits) override;
     void ShowCheck(const std::vector<std::string>& stationText, const TMeasLimits& limits) override;
+    bool StationEdited() const override { return edited_; }
 
     // The check window in use, or null once it has been closed.
     Tmeaschk_frm* CheckForm() const;
@@ -33,6 +34,7 @@ private:
     TStationCheckState& checkState_;
     IDialogs& dialogs_;
     QPointer<Tmeaschk_frm> form_;
+    bool edited_ = false;
 };
 
 }  // namespace rondavo

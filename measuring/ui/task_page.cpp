@@ -12,6 +12,7 @@
 #include "foundation/number_text.h"
 #include "measuring/name_text.h"
 #include "measuring/task_file.h"
+#include "measuring/typed_values.h"
 #include "measuring/ui/widget_access.h"
 
 namespace rondavo {
@@ -203,8 +204,18 @@ void TTaskPage::ValidateTargetNames()
     for (const std::string& n : notices) Notice(n);
 }
 
+bool TTaskPage::PrismHeightsRefused()
+{
+    // Checked before the names are repaired: a refused set changes nothing.
+    const std::string refusal = PrismHeightRefusal(GridRows());
+    if (refusal.empty()) return false;
+    Notice(refusal);
+    return true;
+}
+
 void TTaskPage::AddSetFromGrid()
 {
+    if (PrismHeightsRefused()) return;
     ValidateTargetNames();
     TTaskSet set = BuildSetFromGrid();
     const int index = InsertSetAfterCurrent(ctx_.state->TaskList, currentSetNumber_, std::move(set));
@@ -247,6 +258,7 @@ void TTaskPage::SpeedButton3Click()
         AddSetFromGrid();
         return;
     }
+    if (PrismHeightsRefused()) return;
     ValidateTargetNames();
     TTaskSet set = BuildSetFromGrid();
     ReplaceCurrentSet(ctx_.state->TaskList, currentSetNumber_, std::move(set));

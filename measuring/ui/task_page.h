@@ -74,6 +74,8 @@ private:
     void SwapRows(int a, int b);
     void PrepareRow(int row);
     void AddSetFromGrid();
+    // A row whose prism height is no number: its notice, and true.
+    bool PrismHeightsRefused();
     bool RefuseDuringRun(const char* what);
     void Notice(const std::string& text);
 

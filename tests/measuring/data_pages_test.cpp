@@ -212,6 +212,35 @@ TEST_F(DataPagesTest, RestoreFromTheSelectedRunFolder)
     EXPECT_EQ(LoadStationResults(survey + "/S1.1"), LoadStationResults(survey + "/S1"));
 }
 
+// "备复" tells every outcome: the file written, the file it could not write (SURVEY is a
+// plain file here), or a folder that holds no backup.
+TEST_F(DataPagesTest, RestoreSaysWhatItWroteOrWhyNot)
+{
+    const std::string run = prj + "/SVYBAK/20240506/3_S1";
+    fs::create_directories(run);
+    fs::copy(DataDir + "/backup/3_S1", run);
+    Path().SelectFolder(run);
+    dialogs.acknowledge(std::string("已从备份恢复测站文件:\r\n") + survey + "/S1.1");
+    W<QPushButton>("Button12")->click();
+    EXPECT_TRUE(fs::exists(survey + "/S1.1"));
+
+    const std::string other = project.file("Other");
+    const std::string otherRun = other + "/SVYBAK/20240506/3_S1";
+    fs::create_directories(otherRun);
+    fs::copy(DataDir + "/backup/3_S1", otherRun);
+    std::ofstream(other + "/SURVEY") << "not a folder";
+    Path().SelectFolder(otherRun);
+    dialogs.acknowledge(std::string("测站文件保存失败:\r\n") + other + "/SURVEY/S1");
+    W<QPushButton>("Button12")->click();
+
+    const std::string empty = prj + "/SVYBAK/20240506/4_S2";
+    fs::create_directories(empty);
+    Path().SelectFolder(empty);
+    dialogs.acknowledge("该目录中没有可恢复的测站备份数据!");
+    W<QPushButton>("Button12")->click();
+    EXPECT_FALSE(fs::exists(survey + "/S2"));
+}
+
 TEST_F(DataPagesTest, ContinueAStoredStation)
 {
     Path().SelectFolder(survey);

@@ -1,0 +1,41 @@
+#include "measuring/typed_values.h"
+
+#include "foundation/number_text.h"
+#include "measuring/instrument_controls.h"
+#include "measuring/meas_run.h"
+
+namespace rondavo {
+
+bool IsTypedNumber(std::string_view text)
+{
+    return IsBlankText(text) || IsNumberText(text);
+}
+
+std::string RunValuesRefusal(const TTypedRunValues& values)
+{
+    if (!IsTypedNumber(values.instHeight)) return InstHeightNotNumber;
+    if (!IsTypedNumber(values.temperature) || !IsTypedNumber(values.pressure)) return WeatherNotNumber;
+    if (values.prismSpacingUsed && !IsTypedNumber(values.prismSpacing)) return PrismSpacingNotNumber;
+    return {};
+}
+
+bool RunValuesRefused(TMeasRun& run)
+{
+    IRunUi& ui = run.Ui();
+    const TTheodoliteServer* d = run.Instrument().CurrentDriver.get();
+    const TTypedRunValues values{ui.Text("Edit2"), ui.Text("Edit3"), ui.Text("Edit8"), ui.Text("Edit13"),
+                                 d && d->MeasureMode == 2};
+    const std::string refusal = RunValuesRefusal(values);
+    if (refusal.empty()) return false;
+    run.Dialogs().notice("", refusal);
+    return true;
+}
+
+std::string PrismHeightRefusal(const TTaskRows& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!IsTypedNumber(rows[i].prismHeight)) return IntText(static_cast<long long>(i) + 1) + "行棱镜高必须是数字!";
+    return {};
+}
+
+}  // namespace rondavo

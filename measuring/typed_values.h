@@ -1,0 +1,43 @@
+#pragma once
+// Values the surveyor types that the run and the task list read as numbers. The tolerant
+// reader turns text that is no number into 0, which is right for files but would put a
+// wrong height or weather into every set; so typed text that is no number is refused
+// before it is used. An empty box is still read as 0.
+
+#include <string>
+#include <string_view>
+
+#include "measuring/task_list.h"
+
+namespace rondavo {
+
+class TMeasRun;
+
+inline constexpr char InstHeightNotNumber[] = "仪高必须是数字!";
+inline constexpr char PrismSpacingNotNumber[] = "棱镜间距必须是数字!";
+
+// Blank, or a number by the reader's rule.
+bool IsTypedNumber(std::string_view text);
+
+// The texts of the boxes a run reads: instrument height (Edit2), temperature (Edit3),
+// pressure (Edit8) and prism spacing (Edit13), which only the automatic mode reads.
+struct TTypedRunValues {
+    std::string instHeight;
+    std::string temperature;
+    std::string pressure;
+    std::string prismSpacing;
+    bool prismSpacingUsed = false;
+};
+
+// The notice for the first box that holds no number, or empty when all can be read.
+std::string RunValuesRefusal(const TTypedRunValues& values);
+
+// "开始" and "继续": the run's boxes read from its window; the notice is shown and true
+// returned when one holds no number.
+bool RunValuesRefused(TMeasRun& run);
+
+// The notice for the first row whose prism height is no number ("2行棱镜高必须是数字!"),
+// or empty.
+std::string PrismHeightRefusal(const TTaskRows& rows);
+
+}  // namespace rondavo

@@ -1,0 +1,166 @@
+// Typed values that are no numbers: refused by "开始", "继续" and the set builders of the
+// task page with a notice naming the box or row, where the tolerant reader would have
+// stored 0; an empty box is still read as 0.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "measuring/instrument_controls.h"
+#include "measuring/typed_values.h"
+#include "measuring/ui/rondavo_form.h"
+#include "measuring/ui/task_page.h"
+#include "measuring/ui/widget_access.h"
+#include "tests/measuring/qt_app.h"
+#include "tests/measuring/run_fixture.h"
+
+using namespace runtest;
+using namespace rondavo;
+
+namespace {
+
+const TTaskSet Set111 = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"};
+
+std::size_t CountOf(const std::vector<std::string>& list, const std::string& item)
+{
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
+}  // namespace
+
+TEST(TypedValues, WhatCountsAsANumber)
+{
+    struct Case {
+        const char* text;
+        bool number;
+    } cases[] = {
+        {"", true},         {"  ", true},     {"1.5", true},     {" 1.5 ", true}, {"-0.25", true}, {"+2", true},
+        {"1e2", true},      {".5", true},     {"1.5abc", false}, {"abc", false},  {"1,5", false},  {"1.5.2", false},
+        {"1.6x", false},    {"1 5", false},   {"-", false},      {"Nan", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsTypedNumber(c.text), c.number) << c.text;
+
+    // The first box that fails names itself; the prism spacing counts only when it is read.
+    const TTypedRunValues good{"1.5", "12.0", "1013.0", "2", true};
+    EXPECT_EQ(RunValuesRefusal(good), "");
+    EXPECT_EQ(RunValuesRefusal({"", "", "", "", true}), "");
+    EXPECT_EQ(RunValuesRefusal({"1.5abc", "x", "1013", "2", true}), InstHeightNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12,5", "1013", "2", true}), WeatherNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013hPa", "2", true}), WeatherNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2m", true}), PrismSpacingNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2m", false}), "");
+    EXPECT_EQ(std::string(WeatherNotNumber), "温度和气压必须是数字!");
+
+    EXPECT_EQ(PrismHeightRefusal({{"A", "100", "1.5", "1"}, {"B", "100", "", "1"}}), "");
+    EXPECT_EQ(PrismHeightRefusal({{"A", "100", "1.5", "1"}, {"B", "100", "1.6x", "1"}, {"C", "100", "y", "1"}}),
+              "2行棱镜高必须是数字!");
+}
+
+// "开始" with one bad box: the notice, and no run, no request, no file, no record.
+TEST(TypedValues, StartRefusesABoxThatHoldsNoNumber)
+{
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* notice;
+    } cases[] = {
+        {"Edit2", "1.5abc", "仪高必须是数字!"},
+        {"Edit3", "abc", "温度和气压必须是数字!"},
+        {"Edit8", "1013,2", "温度和气压必须是数字!"},
+        {"Edit13", "2m", "棱镜间距必须是数字!"},  // mode 2 reads it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        RunBench b;
+        b.Automatic({Set111});
+        b.ui.texts[c.box] = c.text;
+        b.dialogs.acknowledge(c.notice);
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+        EXPECT_TRUE(b.station->requests().empty());
+        EXPECT_TRUE(b.state.SetRecords.empty());
+        EXPECT_EQ(b.state.TaskList, (TarrList{Set111}));
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY")));
+        EXPECT_EQ(b.dialogs.askedCount(), 1u);
+    }
+}
+
+// Paused in set 1: "继续" and "重测目标" refuse a bad instrument height and leave the run
+// held as it was; emptied boxes then go on and set 2 reads them as 0.
+TEST(TypedValues, ContinueRefusesAndEmptyBoxesReadAsZero)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.ui.texts["Edit2"] = "1.5";
+    b.PauseWhen([&] { return b.ui.caption == "1/2:正:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    const std::size_t requests = b.station->requests().size();
+
+    b.ui.texts["Edit2"] = "1.5abc";
+    b.dialogs.acknowledge("仪高必须是数字!").acknowledge("仪高必须是数字!");
+    b.run->btnSVYClick();
+    b.run->btnTargetAgainClick();
+    b.ui.ServeAwhile(50);
+    EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+    EXPECT_EQ(b.state.Run.RunState, RunGoOn);
+    EXPECT_TRUE(b.run->ThreadParked());
+    EXPECT_EQ(b.station->requests().size(), requests);
+
+    for (const char* box : {"Edit2", "Edit3", "Edit8"}) b.ui.texts[box] = "";
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    const TstnSurveydata& sets = b.state.SetRecords;
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_FLOAT_EQ(sets[0].instHeight, 1.5f);
+    EXPECT_EQ(sets[1].instHeight, 0.0f);
+    for (const TgeneralSurvey& t : sets[1].targets) {
+        EXPECT_EQ(t.temperature, 0.0f);
+        EXPECT_EQ(t.pressure, 0.0f);
+    }
+    EXPECT_EQ(CountOf(b.ui.captions, "1/2:正:P2"), 1u);  // the target was not measured again
+}
+
+// "添加1测回" and "√" refuse a row whose prism height is no number: nothing is added or
+// replaced, the names are not repaired, the point list is unchanged.
+TEST(TypedValues, SetBuildersRefuseARowWithAPrismHeightThatIsNoNumber)
+{
+    TestApp();
+    TempDir program;
+    ScriptedDialogs dialogs;
+    ManualClock clock;
+    TRondavoServices services;
+    services.dialogs = &dialogs;
+    services.clock = &clock;
+    std::unique_ptr<TrondavoForm> form = TrondavoForm::Create(program.path(), services);
+    TTaskPage& page = form->TaskPage();
+    auto click = [&](const char* name) { Child<QPushButton>(form.get(), name)->click(); };
+
+    page.SetGridRows({{"A", "100", "1.5", "1"}, {"B", "100", "", "1"}});
+    click("btnAdd1Set");  // an empty height is kept empty, read as 0
+    ASSERT_EQ(form->State().TaskList.size(), 1u);
+    EXPECT_EQ(form->State().TaskList[0], (TTaskSet{"2,0,0", "A,100,1.5,1", "B,100,,1"}));
+    const TarrList tasks = form->State().TaskList;
+    const std::vector<std::string> points = form->State().StationPoints;
+
+    for (const char* button : {"btnAdd1Set", "SpeedButton3"}) {
+        SCOPED_TRACE(button);
+        page.SetGridRows({{"A", "100", "1.5", "1"}, {"", "100", "1.6x", "1"}, {"C", "100", "1.7", "1"}});
+        dialogs.acknowledge("2行棱镜高必须是数字!");
+        click(button);
+        EXPECT_EQ(form->State().TaskList, tasks);
+        EXPECT_EQ(form->State().StationPoints, points);
+        EXPECT_EQ(CellText(Child<QTableWidget>(form.get(), "SGRD_1setTask"), 0, 2), "");  // no "T_2"
+    }
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    dialogs.discardScript();
+    dialogs.answer(DlgYes);
+    form->close();
+}
