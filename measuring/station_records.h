@@ -17,7 +17,8 @@ void ClearSetRecords(TRondavoState& state);
 // The records hold sets of a known station other than station (trimmed, ignoring case).
 bool RecordsOfOtherStation(const TRondavoState& state, const std::string& station);
 
-// Yes/No before a run at station when the records hold sets sets of recordsStation.
+// The Yes/No question before a run at station while the records hold that many sets of
+// recordsStation.
 std::string NewStationQuestion(const std::string& recordsStation, const std::string& station, std::size_t sets);
 
 // The answer Yes: the records cleared as "清空测站数据" does, the point list the station
