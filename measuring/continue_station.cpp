@@ -1,5 +1,6 @@
 #include "measuring/continue_station.h"
 
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "measuring/project_folder.h"
 #include "measuring/run_paths.h"
@@ -23,6 +24,8 @@ TContinueOutcome ContinueStation(TRondavoState& state, TTheodoliteServer* driver
     state.ProjectDir = ProjectFolderOf(FolderOfFile(fileName));
     state.StationPoints = std::move(points);
     state.SetRecords = std::move(data);
+    state.SetRecordsStation = Trim(out.header[12].str());
+    if (state.SetRecordsStation.empty() && !state.StationPoints.empty()) state.SetRecordsStation = Trim(state.StationPoints[0]);
     // The station header goes into the driver only when there is one.
     out.page = ApplyStationHeader(driver, out.header);
     out.loaded = true;

@@ -21,6 +21,7 @@ struct TRondavoState {
     TarrList TaskList;                // one string list per set
     std::vector<std::string> StationPoints;  // item 0 the station, then targets by id
     TstnSurveydata SetRecords;        // the current station's sets
+    std::string SetRecordsStation;    // the station SetRecords belong to; empty with them
     TMeasLimits MeasLimits{};
 
     std::string ProjectDir;           // empty until a project is chosen

@@ -7,6 +7,7 @@
 #include "measuring/meas_worker.h"
 #include "measuring/name_text.h"
 #include "measuring/run_files.h"
+#include "measuring/station_records.h"
 #include "measuring/station_save.h"
 #include "measuring/task_file.h"
 #include "measuring/typed_values.h"
@@ -14,6 +15,11 @@
 namespace rondavo {
 
 using namespace ui_names;
+
+std::string UnfinishedSetNotice(int setNumber)
+{
+    return "第" + IntText(setNumber) + "测回没有测完，已作为作废测回保存：数据保留在测站文件中，不参与成果计算。";
+}
 
 // ---- gate ----------------------------------------------------------------------------
 
@@ -169,8 +175,11 @@ void TMeasRun::btnStopSVYClick()
     // Nothing is saved while the thread may still be storing readings or turning: it
     // finishes its step and waits at the gate first.
     Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
+    const int setNumber = Control().CurrentSetIndex + 1;
+    const bool discarded = DiscardUnfinishedSet();
     SaveStationData();
     SaveTaskFile();
+    if (discarded) Dialogs().notice("", UnfinishedSetNotice(setNumber));
     FinishRun(*this);
     gate_.Stop();
     JoinWorker();
@@ -211,6 +220,31 @@ void TMeasRun::CloseRun()
     gate_.Stop();
     Ui().ServeUntil([this] { return worker_->Ended(); });
     JoinWorker();
+    // The window saves the records next: the set begun must not count as measured.
+    DiscardUnfinishedSet();
+}
+
+bool TMeasRun::DiscardUnfinishedSet()
+{
+    int& open = Control().OpenSetRecord;
+    TstnSurveydata& sets = State().SetRecords;
+    const bool found = open >= 0 && open < static_cast<int>(sets.size());
+    // Its readings stay in the file; the reduction and the checks leave it out.
+    if (found) sets[static_cast<std::size_t>(open)].status = StatusDiscarded;
+    open = -1;
+    return found;
+}
+
+void TMeasRun::OfferEmptyStation()
+{
+    TRondavoState& s = State();
+    if (s.SetRecords.empty()) return;
+    // The name the run is going to use, so that the backups carry it.
+    AutoStationName(*this);
+    if (!RecordsOfOtherStation(s, s.StationName)) return;
+    const std::string text = NewStationQuestion(Trim(s.SetRecordsStation), s.StationName, s.SetRecords.size());
+    if (Dialogs().ask("", text, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
+    StartStationEmpty(s, s.StationName);
 }
 
 bool TMeasRun::DriverRefusesStart()
@@ -253,8 +287,10 @@ void TMeasRun::StartRun()
         Dialogs().notice("", limits.error);
         return;
     }
+    OfferEmptyStation();
     s.MeasLimits = *limits.limits;
     s.Run.RunState = RunGoOn;
+    s.Run.OpenSetRecord = -1;
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();

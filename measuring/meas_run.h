@@ -112,6 +112,10 @@ inline constexpr char PausedClicked[] = "测量暂停中";
 inline constexpr char Closing[] = "关闭任务";
 }  // namespace run_text
 
+// Shown at "结束" before "完成任务!" when the set in progress was kept as discarded; the
+// set's number follows "第".
+std::string UnfinishedSetNotice(int setNumber);
+
 class TMeasRun {
 public:
     explicit TMeasRun(const TMeasRunServices& services, TRunSteps steps = {});
@@ -191,6 +195,8 @@ private:
     void JoinWorker();
     void OnWorkerEnded(unsigned serial);
     bool DriverRefusesStart();
+    void OfferEmptyStation();
+    bool DiscardUnfinishedSet();
 
     TMeasRunServices services_;
     TRunSteps steps_;

@@ -86,6 +86,7 @@ int TmeasWorker::Execute()
         // in the checks and the station values.
         run.OnUi([&] {
             if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+            rc.OpenSetRecord = -1;
         });
     };
 
@@ -149,6 +150,7 @@ int TmeasWorker::Execute()
                 set->endTime = run.Clock().now();
                 if (abandoned) set->status = StatusDiscarded;
             }
+            rc.OpenSetRecord = -1;
         });
         SetEnd();
 

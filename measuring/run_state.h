@@ -26,6 +26,7 @@ struct TRunControl {
     std::uint8_t PointsLearned = 0;
     std::uint8_t ClosureOn = 0;
     int ClosureTargetIndex = -1;        // 0-based record the closing direction repeats; -1 none
+    int OpenSetRecord = -1;             // record of the set begun and not yet ended; -1 none
     int ClosureAccepted = 0;            // 0 measure again, 1 within, 2 accepted by the user
     int SetCountBeforeCheck = 0;
     int DirReadingCount = 0;

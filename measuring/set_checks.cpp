@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/angles.h"
+#include "foundation/number_text.h"
 #include "measuring/meas_run.h"
 #include "measuring/target_measure.h"
 #include "records/observation_views.h"
@@ -149,7 +150,11 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     const int appended = AppendCheckTaskSets(check, s.TaskList);
     // The new sets are observed into the station as it was checked and edited; a text the
     // window could not read back whole leaves the run's own records.
-    if (check.CheckStationData.size() == s.SetRecords.size()) s.SetRecords = check.CheckStationData;
+    if (check.CheckStationData.size() == s.SetRecords.size()) {
+        s.SetRecords = check.CheckStationData;
+        // The same station's sets, as edited; they keep the station they belong to.
+        if (Trim(s.SetRecordsStation).empty() && !s.StationPoints.empty()) s.SetRecordsStation = Trim(s.StationPoints[0]);
+    }
     run.Ui().UpdateSetCountLabel();
     return appended;
 }

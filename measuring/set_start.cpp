@@ -9,6 +9,7 @@
 #include "measuring/meas_run.h"
 #include "measuring/name_text.h"
 #include "measuring/run_files.h"
+#include "measuring/target_measure.h"
 
 namespace rondavo {
 
@@ -38,6 +39,23 @@ bool SetIsClosed(const TTaskSet& set, const TMeasLimits& limits)
     return false;
 }
 
+int FirstDirectionTarget(const TTaskSet& set)
+{
+    for (std::size_t k = 1; k < set.size(); ++k) {
+        if (ContentDigit(SplitTaskLine(set[k])[1], 0) > 0) return static_cast<int>(k) - 1;
+    }
+    return -1;
+}
+
+bool TaskEndsWithClosing(const TTaskSet& set, int closureTargetIndex)
+{
+    const std::size_t reference = static_cast<std::size_t>(closureTargetIndex) + 1;
+    if (closureTargetIndex < 0 || set.size() < reference + 2) return false;
+    const std::vector<std::string> last = SplitTaskLine(set.back());
+    const std::vector<std::string> first = SplitTaskLine(set[reference]);
+    return Trim(last[1]) == "100" && UpperAscii(Trim(last[0])) == UpperAscii(Trim(first[0]));
+}
+
 namespace {
 
 std::string CharAt(const std::string& text, std::size_t i)
@@ -63,13 +81,18 @@ void LoadCurrentSetTask(TMeasRun& run)
         rc.TargetCount = 0;
         set.status = StatusDiscarded;
         s.SetRecords.push_back(set);
+        s.SetRecordsStation = s.StationName;
         ui.SetRowCount(MeasGrid, 1);
         return;
     }
     const TTaskSet task = s.TaskList[static_cast<std::size_t>(rc.CurrentSetIndex)];
     const int lines = static_cast<int>(task.size());
     rc.ClosureOn = SetIsClosed(task, s.MeasLimits) ? 1 : 0;
-    rc.TargetCount = std::max(0, lines - 1) + (rc.ClosureOn ? 1 : 0);
+    // A whole-set re-measure task of a closed set carries its closing line already; that
+    // line is observed as the closing, not as one more target.
+    const bool closingInTask = rc.ClosureOn && TaskEndsWithClosing(task, FirstDirectionTarget(task));
+    const int targetLines = closingInTask ? lines - 2 : std::max(0, lines - 1);
+    rc.TargetCount = targetLines + (rc.ClosureOn ? 1 : 0);
     set.targets.resize(static_cast<std::size_t>(rc.TargetCount));
 
     ui.SetRowCount(MeasGrid, 1);
@@ -79,7 +102,7 @@ void LoadCurrentSetTask(TMeasRun& run)
     SetStationPoint0(s.StationPoints, s.StationName);
 
     const TInstrumentState& inst = run.Instrument();
-    for (int k = 1; k < lines; ++k) {
+    for (int k = 1; k <= targetLines; ++k) {
         const int r = FaceLeftRow(k);
         const std::vector<std::string> f = SplitTaskLine(task[static_cast<std::size_t>(k)]);
         const std::string name = UpperAscii(Trim(f[0]));
@@ -128,6 +151,8 @@ void LoadCurrentSetTask(TMeasRun& run)
     }
     ui.FitColumn(MeasGrid, MeasColName);
     s.SetRecords.push_back(std::move(set));
+    s.SetRecordsStation = s.StationName;
+    rc.OpenSetRecord = static_cast<int>(s.SetRecords.size()) - 1;
 
     const TTheodoliteServer* d = run.Driver();
     if (d && d->MeasureMode == 2 && run.Steps().ImportSetTargets) {
@@ -144,13 +169,16 @@ void PreparePointLearning(TMeasRun& run)
     TRunControl& rc = run.Control();
     IRunUi& ui = run.Ui();
     const TarrList& list = run.State().TaskList;
-    const int lines = rc.CurrentSetIndex >= 0 && rc.CurrentSetIndex < static_cast<int>(list.size())
-                          ? static_cast<int>(list[static_cast<std::size_t>(rc.CurrentSetIndex)].size())
-                          : 0;
+    const bool known = rc.CurrentSetIndex >= 0 && rc.CurrentSetIndex < static_cast<int>(list.size());
+    const TTaskSet none;
+    const TTaskSet& set = known ? list[static_cast<std::size_t>(rc.CurrentSetIndex)] : none;
     rc.PointsLearned = 1;
-    for (int k = 1; k < lines && rc.PointsLearned == 1; ++k) {
-        const bool learned = !Trim(ui.Cell(LearnGrid, LearnColDirection, k)).empty() &&
-                             !Trim(ui.Cell(LearnGrid, LearnColZenith, k)).empty();
+    // By name, as the first aim finds its row: a target may stand twice in a set, and the
+    // import lists it once.
+    for (std::size_t k = 1; k < set.size() && rc.PointsLearned == 1; ++k) {
+        const int row = FindLearnRow(ui, UpperAscii(Trim(SplitTaskLine(set[k])[0])));
+        const bool learned = row > 0 && !Trim(ui.Cell(LearnGrid, LearnColDirection, row)).empty() &&
+                             !Trim(ui.Cell(LearnGrid, LearnColZenith, row)).empty();
         rc.PointsLearned = learned ? 1 : 0;
     }
     if (rc.PointsLearned == 1) return;

@@ -24,12 +24,20 @@ bool SetIsClosed(const TTaskSet& set, const TMeasLimits& limits);
 // A digit of a content code as a count; a missing character or one that is not a digit is 0.
 int ContentDigit(const std::string& content, int position);
 
+// The 0-based index of the first target line that wants directions (the target a closed
+// set closes on); -1 when none does.
+int FirstDirectionTarget(const TTaskSet& set);
+
+// The set's last target line is its closing direction: it names the target at
+// closureTargetIndex, stands after it, and wants one direction only ("100").
+bool TaskEndsWithClosing(const TTaskSet& set, int closureTargetIndex);
+
 // UI thread: TaskList[CurrentSetIndex] into a new set record and the grid; sets ClosureOn,
 // TargetCount and ClosureTargetIndex.
 void LoadCurrentSetTask(TMeasRun& run);
 
-// UI thread: PointsLearned; pauses the run and shows the learning page while a row of the
-// learning grid lacks its learned direction or zenith angle.
+// UI thread: PointsLearned; pauses the run and shows the learning page while a target of
+// the set has no row in the learning grid with a learned direction and zenith angle.
 void PreparePointLearning(TMeasRun& run);
 
 inline constexpr char PointsMissingNotice[] = "还有点不能找到目标，请\"点学习\"";

@@ -130,6 +130,15 @@ void CheckDistanceReadings(TMeasRun& run)
 
 // ---- the target, on the measuring thread ----------------------------------------------------
 
+int FindLearnRow(IRunUi& ui, const std::string& name)
+{
+    const int rows = ui.RowCount(LearnGrid);
+    for (int r = 1; r < rows; ++r) {
+        if (SameTextAscii(Trim(ui.Cell(LearnGrid, LearnColName, r)), name)) return r;
+    }
+    return -1;
+}
+
 namespace {
 
 // The driver's mode as it was when the target started, back on every way out.
@@ -152,15 +161,6 @@ struct TTargetFacts {
     double learnedHz = 0.0, learnedV = 0.0, horizDistance = 0.0, heightDiff = 0.0;
     double prismSpacing = 0.0;
 };
-
-int FindLearnRow(IRunUi& ui, const std::string& name)
-{
-    const int rows = ui.RowCount(LearnGrid);
-    for (int r = 1; r < rows; ++r) {
-        if (SameTextAscii(Trim(ui.Cell(LearnGrid, LearnColName, r)), name)) return r;
-    }
-    return -1;
-}
 
 // statusS is 255 exactly while a distance stored for the record is 0: the face-left block
 // once face right is reached, and the slots of this face written so far.

@@ -9,6 +9,7 @@
 
 namespace rondavo {
 
+class IRunUi;
 class TMeasRun;
 
 // Search window when no distance is learned: 60 arcseconds.
@@ -46,6 +47,9 @@ inline constexpr char WarningCaption[] = "警告";
 // of the call counts): more than one wanted, largest minus smallest in mm within the
 // limit; one wanted, the first reading is not 0; none wanted, true.
 bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted, int limitMm);
+
+// The learning grid's row (1-based) whose trimmed name is name, ignoring case; -1 when none.
+int FindLearnRow(IRunUi& ui, const std::string& name);
 
 // ---- steps
 

@@ -7,6 +7,7 @@
 #include "measuring/meas_run.h"
 #include "measuring/run_paths.h"
 #include "measuring/set_checks.h"
+#include "measuring/station_records.h"
 #include "measuring/ui/data_page.h"
 #include "measuring/ui/settings_pages.h"
 #include "measuring/ui/widget_access.h"
@@ -117,7 +118,7 @@ void TMainCommands::Button19Click()
     if (ctx_.dialogs->ask("", "清空当前测站记录的数据吗?\r\n清空后将丢失本站已记录的所有数据！", DlgType::Warning,
                           DlgYesCancel) != DlgYes)
         return;
-    ctx_.state->SetRecords.clear();
+    ClearSetRecords(*ctx_.state);
 }
 
 void TMainCommands::Button15Click()

@@ -16,6 +16,7 @@
 #include "measuring/name_text.h"
 #include "measuring/run_paths.h"
 #include "measuring/set_checks.h"
+#include "measuring/station_records.h"
 #include "measuring/station_save.h"
 #include "measuring/ui/fold_panels.h"
 #include "measuring/ui/instrument_controls_page.h"
@@ -123,7 +124,7 @@ void TrondavoForm::FormCreate()
     state_->StationPoints.clear();
     instrument_->PrismNames.clear();
     instrument_->PrismCorrections.clear();
-    state_->SetRecords.clear();
+    ClearSetRecords(*state_);
 
     // Without a settings file the record comes from the designed edits, so closing never
     // writes zero tolerances.

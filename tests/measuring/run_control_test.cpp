@@ -178,6 +178,7 @@ TEST(RunControl, StopWhilePausedSavesOnceAndAsksTheInstrumentNothingMore)
     ASSERT_TRUE(b.Parked());
     const std::size_t requests = b.station->requests().size();
 
+    b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
     b.dialogs.acknowledge("完成任务!");
     b.run->btnStopSVYClick();
     EXPECT_FALSE(b.run->RunExists());
@@ -187,10 +188,10 @@ TEST(RunControl, StopWhilePausedSavesOnceAndAsksTheInstrumentNothingMore)
     EXPECT_EQ(b.ui.texts["btnSVYStatus"], "测量就绪");
     EXPECT_FALSE(b.ui.visible["Panel5"]);
     EXPECT_EQ(b.state.DataSaved, 1);
-    // The station file once, with the complete set and the one begun; the task file at the
-    // start and at the stop.
+    // The station file once, with the complete set and the one begun (discarded); the task
+    // file at the start and at the stop.
     EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY/STN_A.1")));
-    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"0", "255"}));
     EXPECT_TRUE(std::filesystem::exists(b.RunFolder() + "/STN_A.tk1"));
     EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.tk2"));
     EXPECT_EQ(b.Count("保存数据"), 0u);

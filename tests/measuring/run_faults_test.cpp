@@ -42,11 +42,12 @@ constexpr std::size_t StationHeadWithSet1 = 21;
 
 const char LostNotice[] = "仪器没有应答，测量暂停!";
 
-// The user ends the run from the pause the lost line caused.
+// The user ends the run from the pause the lost line caused, in the middle of set 2.
 void StopFromThePause(RunBench& b)
 {
     ASSERT_TRUE(b.Parked());
     EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+    b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
     b.dialogs.acknowledge("完成任务!");
     b.run->btnStopSVYClick();
     EXPECT_FALSE(b.run->RunExists());
@@ -77,7 +78,7 @@ TEST(RunFaults, SilenceMidSetAsksAndEndsWithEveryCompletedSetSaved)
     const auto& set2 = b.state.SetRecords[1];
     EXPECT_NE(set2.targets[0].readings[0], 0.0);
     EXPECT_EQ(set2.targets[1].readings[2], 0.0);
-    EXPECT_EQ(set2.status, 0);
+    EXPECT_EQ(set2.status, StatusDiscarded);  // unfinished
     EXPECT_TRUE(std::filesystem::exists(b.RunFolder() + "/STN_A.tk1"));
 }
 

@@ -11,6 +11,7 @@
 #include "measuring/ui/rondavo_form.h"
 #include "measuring/ui/run_page.h"
 #include "measuring/ui/widget_access.h"
+#include "records/station_file_writer.h"
 #include "tests/measuring/qt_app.h"
 #include "tests/measuring/run_fixture.h"
 
@@ -152,4 +153,36 @@ TEST_F(RunWindowTest, DestroyingTheWindowDuringARunStopsTheThread)
         form.reset();  // joined in the destructor; nothing it uses is gone yet
         station.reset();
     }
+}
+
+// Closed in the middle of set 2: set 1 is saved as measured, set 2 as far as it came but
+// discarded, so the results are set 1's alone.
+TEST_F(RunWindowTest, ClosingTheWindowMidSetSavesThatSetAsDiscarded)
+{
+    auto form = Start();
+    TRondavoState& st = form->State();
+    st.TaskList.push_back(st.TaskList.front());
+    Child<QPushButton>(form.get(), "btnSVY")->click();
+    // Three targets in both faces, then P1 and P2 of set 2.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 8; }, 20000));
+    ASSERT_TRUE(form->RunExists());
+
+    dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+    EXPECT_TRUE(form->FormClose());
+    EXPECT_FALSE(form->RunExists());
+    ASSERT_EQ(st.SetRecords.size(), 2u);
+    EXPECT_EQ(st.SetRecords[0].status, StatusNormal);
+    EXPECT_EQ(st.SetRecords[1].status, StatusDiscarded);
+    const std::vector<std::string> lines = FileLines(project.path() + "/SURVEY/STN_A");
+    std::vector<std::string> setLines;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "=1" || lines[i] == "=2") setLines.push_back(SplitToList(lines[i + 1], ',')[0]);
+    EXPECT_EQ(setLines, (std::vector<std::string>{"0", "255"}));
+    const auto results = [](const std::vector<std::string>& text) {
+        const auto at = std::find_if(text.begin(), text.end(), [](const std::string& l) { return !l.empty() && l[0] == '@'; });
+        return std::vector<std::string>(at, text.end());
+    };
+    const TstnSurveydata finished = {st.SetRecords[0]};
+    EXPECT_EQ(results(lines), results(StationToLines(st.StationPoints, TstnHeader{}, finished)));
+    EXPECT_GT(results(lines).size(), 1u);
 }

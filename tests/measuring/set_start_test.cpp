@@ -37,6 +37,12 @@ TEST(SetStart, ClosingDirection)
     const TTaskSet three = {"3,3,3", "A,111,1.5,1", "B,111,1.5,1", "C,111,1.5,1"};
     const TTaskSet zenithFirst = {"4,4,4", "A,011,1.5,1", "B,111,1.5,7", "C,111,1.5,1", "D,111,1.5,1"};
     const TTaskSet noHeader = {"x", "A,111,1.5,1", "B,111,1.5,1", "C,111,1.5,1", "D,111,1.5,1"};
+    // Whole-set re-measure tasks of a closed set: the zero target first and last.
+    const TTaskSet whole = {"4,0,0", "A,100,1.5000,1", "B,100,1.6000,2", "C,100,1.5000,1", "a ,100,1.5000,9"};
+    const TTaskSet wholeOnB = {"4,1,1", "A,011,1.5000,1", "B,100,1.6000,7", "C,100,1.5000,1", "B,100,1.6000,7"};
+    const TTaskSet endsWithA111 = {"4,4,4", "A,111,1.5,1", "B,111,1.5,2", "C,111,1.5,1", "A,111,1.5,1"};
+    const TTaskSet endsWithAOther = {"4,0,0", "A,100,1.5,1", "B,100,1.5,2", "C,100,1.5,1", "AB,100,1.5,1"};
+    const TTaskSet twice = {"2,0,0", "A,100,1.5,1", "A,100,1.5,1"};
     struct Case {
         const char* what;
         TTaskSet set;
@@ -49,6 +55,12 @@ TEST(SetStart, ClosingDirection)
         {"check off", four, 0, 3, {false, 4, 0, 9}},
         {"first target without direction", zenithFirst, 1, 3, {true, 5, 1, 11}},
         {"header without a number", noHeader, 1, 3, {false, 4, 0, 9}},
+        {"task's own closing line", whole, 1, 3, {true, 4, 0, 9}},
+        {"task's own closing line, closure off", whole, 0, 3, {false, 4, 0, 9}},
+        {"task's own closing line on the first direction target", wholeOnB, 1, 3, {true, 4, 1, 9}},
+        {"last line repeats the reference with more than a direction", endsWithA111, 1, 3, {true, 5, 0, 11}},
+        {"last line names another target", endsWithAOther, 1, 3, {true, 5, 0, 11}},
+        {"the reference and its closing alone", twice, 1, 1, {true, 2, 0, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,7 +73,11 @@ TEST(SetStart, ClosingDirection)
         EXPECT_EQ(l.gridRows, c.expected.gridRows);
         ASSERT_EQ(b.state.SetRecords.size(), 1u);
         ASSERT_EQ(b.state.SetRecords[0].targets.size(), static_cast<std::size_t>(c.expected.targetCount));
-        if (!l.closureOn) continue;
+        if (!l.closureOn) {
+            // Every line an ordinary target with its prism height.
+            for (const TgeneralSurvey& t : b.state.SetRecords[0].targets) EXPECT_NE(t.readings.back(), 0.0);
+            continue;
+        }
         // The closing row repeats the reference target: one direction, its prism.
         const int r = 2 * l.targetCount - 1;
         const int ref = l.closureTarget;
@@ -152,6 +168,43 @@ TEST(SetStart, LearnedDirectionsOfTheSet)
     PreparePointLearning(*b.run);
     EXPECT_EQ(b.state.Run.PointsLearned, 0);
     EXPECT_EQ(b.ui.shownPage, "PageControl2/tabsheet_learnpnt");
+}
+
+// The targets are found by name, as the first aim finds them: a target standing twice in
+// the set (a whole-set re-measure of a closed set) has one row, and rows in another order
+// or of other targets change nothing.
+TEST(SetStart, LearnedDirectionsFoundByName)
+{
+    const TTaskSet whole = {"4,0,0", "P1,100,1.5000,1", "p2 ,100,1.6000,2", "P3,100,1.5000,1", "P1,100,1.5000,1"};
+    const std::vector<std::vector<std::string>> learned = {{"P3", "250.4518", "88.0041"},
+                                                           {"X9", "", ""},
+                                                           {" p1", "10.2030", "89.3015"},
+                                                           {"P2", "130.1512", "92.1527"}};
+    struct Case {
+        const char* what;
+        int emptyRow;  // 0: none; else its zenith is emptied
+        int removedRow;
+        bool learned;
+    } cases[] = {
+        {"every target learned", 0, 0, true},
+        {"P2 without zenith", 4, 0, false},
+        {"P1 (twice in the set) without zenith", 3, 0, false},
+        {"the other point without values", 0, 0, true},
+        {"P3 missing", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunBench b;
+        b.state.TaskList = {whole};
+        b.state.Run.CurrentSetIndex = 0;
+        int row = 1;
+        for (std::size_t i = 0; i < learned.size(); ++i)
+            if (static_cast<int>(i) + 1 != c.removedRow) b.ui.FillGridRow("SGRD_learnpnt", row++, learned[i]);
+        if (c.emptyRow) b.ui.Cell("SGRD_learnpnt", 2, c.emptyRow) = "";
+        if (!c.learned) b.dialogs.acknowledge("还有点不能找到目标，请\"点学习\"");
+        PreparePointLearning(*b.run);
+        EXPECT_EQ(b.state.Run.PointsLearned, c.learned ? 1 : 0);
+    }
 }
 
 TEST(SetStart, HeaderCounts)

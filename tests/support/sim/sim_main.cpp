@@ -5,6 +5,9 @@
 //
 //   instrument-sim [tps1000|tps1200|set]
 //   aim P2 right        (face left when the face is left out)
+//   move P2 30          (the target itself moves: 30" in direction, an optional second
+//                        number in zenith angle; typed between two sets, the run's
+//                        between-set check sees it)
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/support/sim/instrument_simulator.h"
+#include "tests/support/sim/target_move.h"
 
 int main(int argc, char** argv)
 {
@@ -26,7 +30,10 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[1], "set") == 0) {
             family = sim::Family::Set;
         } else {
-            std::fprintf(stderr, "usage: %s [tps1000|tps1200|set]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [tps1000|tps1200|set]\n"
+                         "standard input: aim NAME [left|right]; move NAME SECONDS [ZENITH_SECONDS]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -42,7 +49,9 @@ int main(int argc, char** argv)
     std::string names;
     for (const sim::Target& t : scene.targets)
         names += " " + t.name;
-    std::fprintf(stderr, "instrument-sim: %s %s, targets%s; \"aim NAME [left|right]\" turns the telescope, Ctrl-C stops\n",
+    std::fprintf(stderr,
+                 "instrument-sim: %s %s, targets%s; \"aim NAME [left|right]\" turns the telescope, "
+                 "\"move NAME SECONDS [ZENITH_SECONDS]\" moves a target, Ctrl-C stops\n",
                  scene.model.c_str(), scene.serialNumber.c_str(), names.c_str());
 
     std::string line;
@@ -50,6 +59,15 @@ int main(int argc, char** argv)
         std::istringstream in(line);
         std::string word, name, face;
         in >> word >> name >> face;
+        sim::MoveCommand move;
+        if (sim::ParseMoveCommand(line, move)) {
+            if (sim::MoveTarget(station, move.name, move.hzArcSec, move.vArcSec))
+                std::fprintf(stderr, "instrument-sim: moved %s by %g\" in direction, %g\" in zenith\n",
+                             move.name.c_str(), move.hzArcSec, move.vArcSec);
+            else
+                std::fprintf(stderr, "instrument-sim: no target %s\n", move.name.c_str());
+            continue;
+        }
         if (word != "aim")
             continue;
         std::size_t k = 0;
