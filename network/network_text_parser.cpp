@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/angles.h"
@@ -171,21 +174,43 @@ void TplaneNetAdjust::CollectPointNames() {
     UnknownCount = 2 * UnknownPointCount;
 }
 
-void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, bool heightDiff, std::int32_t station,
-                                       std::int32_t target, double value, double sigma) {
+// Keyed by the station a row's first measurement was taken at and its target; each list
+// in row order, so its front is the first row a measurement from the other end joins.
+struct TplaneNetAdjust::OpenRows {
+    std::unordered_map<std::uint64_t, std::deque<std::size_t>> byEnds;
+
+    static std::uint64_t Key(std::int32_t from, std::int32_t to) {
+        return (std::uint64_t{static_cast<std::uint32_t>(from)} << 32) |
+               static_cast<std::uint32_t>(to);
+    }
+};
+
+void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, OpenRows& open, bool heightDiff,
+                                       std::int32_t station, std::int32_t target, double value,
+                                       double sigma) {
     const bool forward = station < target;
     const double s = forward ? 1.0 : -1.0;
     const TpairPoint pair{std::min(station, target), std::max(station, target)};
     sigma = std::fabs(sigma);
 
-    // A measurement joins a row only as the second one, taken at the other end.
-    std::size_t k = 0;
+    // A measurement joins a row only as the second one, taken at the other end: the first
+    // such row. A point measured from itself falls on the list's first row.
     const std::size_t rows = data.values.size();
-    for (; k < rows && station != target; ++k) {
-        const TpairPoint& p = data.pairs[k];
-        if (p.p1 == pair.p1 && p.p2 == pair.p2 && HoldsOneMeasurement(data, k) &&
-            k < data.firstFrom.size() && data.firstFrom[k] == target)
-            break;
+    std::size_t k = rows;
+    if (station == target) {
+        k = 0;
+    } else if (const auto hit = open.byEnds.find(OpenRows::Key(target, station));
+               hit != open.byEnds.end()) {
+        std::deque<std::size_t>& candidates = hit->second;
+        while (!candidates.empty()) {
+            const std::size_t c = candidates.front();
+            candidates.pop_front();
+            // A row closed behind the index's back (a self-measurement) stays closed.
+            if (HoldsOneMeasurement(data, c)) {
+                k = c;
+                break;
+            }
+        }
     }
 
     if (k == rows) {
@@ -203,6 +228,7 @@ void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, bool heightDiff, std
         data.pairs.push_back(pair);
         data.values.push_back(std::move(row));
         data.firstFrom.push_back(station);
+        open.byEnds[OpenRows::Key(station, target)].push_back(rows);
         return;
     }
 
@@ -237,6 +263,8 @@ void TplaneNetAdjust::ParseObservations() {
     Distances.merge = MergePairs;
     HeightDiffs = TDistanceData{};
     HeightDiffs.merge = true;
+
+    OpenRows openDistances, openHeightDiffs;
 
     const std::int32_t first = FirstStationLine();
     std::size_t i = 0;
@@ -305,7 +333,7 @@ void TplaneNetAdjust::ParseObservations() {
         } else if (kind == "S") {
             const double sigma = ownSigma ? f.ItemFloat(3) : DefaultDistanceSigma(value);
             if (Distances.merge) {
-                MergeMeasurement(Distances, false, station, target, value, sigma);
+                MergeMeasurement(Distances, openDistances, false, station, target, value, sigma);
             } else {
                 Distances.pairs.push_back(TpairPoint{station, target});
                 Distances.values.push_back({value, sigma});
@@ -313,7 +341,7 @@ void TplaneNetAdjust::ParseObservations() {
             }
         } else if (kind == "H") {
             const double sigma = ownSigma ? f.ItemFloat(3) : 10.0;
-            MergeMeasurement(HeightDiffs, true, station, target, value, sigma);
+            MergeMeasurement(HeightDiffs, openHeightDiffs, true, station, target, value, sigma);
         } else if (kind == "A") {
             const double sigma = ownSigma ? f.ItemFloat(3) : 0.0;
             Azimuths.pairs.push_back(TpairPoint{station, target});
