@@ -1,6 +1,7 @@
 #include "foundation/matrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -8,6 +9,16 @@ namespace {
 std::size_t Cols(const twoarray& A) { return A.empty() ? 0 : A[0].size(); }
 
 twoarray Zeros(std::size_t rows, std::size_t cols) { return twoarray(rows, onearray(cols, 0.0)); }
+
+// The first cols cells of every row are finite (the cells a product reads).
+bool AllFinite(const twoarray& A, std::size_t cols)
+{
+    for (const onearray& row : A)
+        for (std::size_t j = 0; j < cols && j < row.size(); ++j)
+            if (!std::isfinite(row[j]))
+                return false;
+    return true;
+}
 
 }  // namespace
 
@@ -43,10 +54,16 @@ twoarray MatMul(const twoarray& A, const twoarray& B)
     twoarray R = Zeros(r, c);
     // Row-wise accumulation: each R[i][j] still sums k = 0, 1, ... in order from 0,
     // so the bits are those of the plain triple loop, but B is read along its rows.
+    // A sum that starts at +0 never becomes -0 by adding 0 * finite (+0 + -0 is +0), so
+    // a term whose left factor is 0 changes nothing and is skipped; 0 * inf or 0 * NaN is
+    // NaN, so with any non-finite input every term is added.
+    const bool skipZeros = AllFinite(A, m) && AllFinite(B, c);
     for (std::size_t i = 0; i < r; ++i) {
         double* Ri = R[i].data();
         for (std::size_t k = 0; k < m; ++k) {
             const double a = A[i][k];
+            if (skipZeros && a == 0.0)
+                continue;
             const double* Bk = B[k].data();
             for (std::size_t j = 0; j < c; ++j)
                 Ri[j] = Ri[j] + a * Bk[j];
