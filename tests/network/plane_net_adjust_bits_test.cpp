@@ -1,6 +1,8 @@
-// The plane adjustment's results, bit for bit, as the dense products gave them: a digest
-// of every bit of the coordinates, corrections, residuals, cofactors and m0 of networks
-// that reach every path of the solve (conditions, weight balancing, the benchmark grid).
+// The plane adjustment's results, bit for bit, as the dense products gave them: one solve
+// of real networks against the frozen solve, and a digest of every bit of the coordinates,
+// corrections, residuals, cofactors and m0 of whole adjustments that reach every path
+// (conditions, weight balancing, the benchmark grid), recorded before the products were
+// made sparse (x86-64, glibc's libm).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "network/plane_net_adjust.h"
+#include "tests/network/frozen_solve.h"
 #include "tests/network/plane_net_sample.h"
 
 namespace {
@@ -53,6 +56,45 @@ std::uint64_t Adjusted(const std::vector<std::string>& lines, bool weightMatchin
     d.Add(net->VarDirections);
     d.Add(net->VarDistances);
     return d.Value();
+}
+
+bool SameBits(const twoarray& a, const twoarray& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].size() != b[i].size() ||
+            std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+TEST(PlaneNetAdjustBits, OneSolveOfARealNetworkIsTheFrozenSolve) {
+    struct Case {
+        const char* what;
+        netsample::Grid grid;
+    };
+    const Case cases[] = {
+        {"4 x 5 grid", netsample::MakeGrid(4, 5, 200.0, 1.5, 2.0, 1000, 3u)},
+        {"the benchmark's 60 points", netsample::MakeGrid(6, 10, 150.0, 1.5, 2.0, 236, 20240601u)},
+    };
+    for (const Case& c : cases) {
+        auto net = TNetAdjust::CreateFromLines<TplaneNetAdjustment>(c.grid.text.Lines());
+        net->Prepare();
+        ASSERT_EQ(net->Status, 0) << c.what;
+        // the weights as the adjustment makes them
+        const std::size_t n = net->Q.size();
+        net->P.assign(n, onearray(n, 0.0));
+        for (std::size_t i = 0; i < n; ++i)
+            net->P[i][i] = net->Sigma0 * net->Sigma0 / net->Q[i][i];
+        const frozen::Solved want =
+            frozen::Solve(net->A, net->L, net->P, net->C, net->W, net->Sigma0);
+        net->Solve(false);
+        ASSERT_TRUE(want.ok) << c.what;
+        EXPECT_EQ(net->Status, 1) << c.what;
+        EXPECT_TRUE(SameBits(net->DX, want.DX)) << c.what;
+        EXPECT_TRUE(SameBits(net->Qxx, want.Qxx)) << c.what;
+        EXPECT_TRUE(SameBits(net->V, want.V)) << c.what;
+        EXPECT_EQ(std::memcmp(&net->M0, &want.M0, sizeof want.M0), 0) << c.what;
+    }
 }
 
 TEST(PlaneNetAdjustBits, ResultsAreThoseOfTheDenseProducts) {

@@ -1,6 +1,6 @@
-// A solve reads AᵀP and VᵀPV off a diagonal weight matrix and skips the zero terms of the
-// products. Held here against the solve's full products as they were (frozen below), bit
-// for bit, with -0 in the design and off the diagonal, products of -0, infinite and NaN
+// A solve reads AᵀP and VᵀPV off a diagonal weight matrix, skips the zero terms of the
+// products and the inverse's idle cells. Held here against the solve as it was (frozen),
+// bit for bit, with -0 in the design and off the diagonal, products of -0, infinite and NaN
 // rows, a full weight matrix and a condition.
 #include <gtest/gtest.h>
 
@@ -12,56 +12,9 @@
 
 #include "foundation/matrix.h"
 #include "network/adjust_cal.h"
+#include "tests/network/frozen_solve.h"
 
 namespace {
-
-twoarray FrozenMatMul(const twoarray& A, const twoarray& B) {
-    if (A.empty()) return twoarray();
-    const std::size_t r = A.size(), m = A[0].size(), c = B.empty() ? 0 : B[0].size();
-    twoarray R(r, onearray(c, 0.0));
-    for (std::size_t i = 0; i < r; ++i)
-        for (std::size_t k = 0; k < m; ++k) {
-            const double a = A[i][k];
-            for (std::size_t j = 0; j < c; ++j) R[i][j] = R[i][j] + a * B[k][j];
-        }
-    return R;
-}
-
-struct Solved {
-    bool ok = false;
-    twoarray DX, Qxx, V;
-    double M0 = 0.0;
-};
-
-// The solve's arithmetic with the full products.
-Solved FrozenSolve(const twoarray& A, const twoarray& L, const twoarray& P, const twoarray& C,
-                   const twoarray& W, double sigma0) {
-    Solved s;
-    const std::size_t t = A[0].size(), c = C.size();
-    const std::int32_t r = static_cast<std::int32_t>(c + A.size()) - static_cast<std::int32_t>(t);
-    const twoarray atp = FrozenMatMul(MatTranspose(A), P);
-    const twoarray normal = FrozenMatMul(atp, A);
-    const twoarray rhs = ConcatMatrix(1, FrozenMatMul(atp, L), W);
-    twoarray bordered = MatFilledSquare(static_cast<std::int32_t>(t + c), 0.0, 0.0);
-    PasteMatrix(0, 0, bordered, normal);
-    if (c > 0) {
-        PasteMatrix(static_cast<std::int32_t>(t), 0, bordered, C);
-        PasteMatrix(0, static_cast<std::int32_t>(t), bordered, MatTranspose(C));
-    }
-    bool ok = false;
-    const twoarray inverse = InverseGJ(ok, bordered);
-    if (!ok) return s;
-    const twoarray solution = FrozenMatMul(inverse, rhs);
-    s.DX = SubMatrix(0, static_cast<std::int32_t>(t), 0, 1, solution);
-    s.Qxx = SubMatrix(0, static_cast<std::int32_t>(t), 0, static_cast<std::int32_t>(t), inverse);
-    for (const onearray& row : s.DX)
-        if (!std::isfinite(row[0])) return s;
-    s.V = MatAddSub(false, FrozenMatMul(A, s.DX), L);
-    s.M0 = r > 0 ? std::sqrt(FrozenMatMul(FrozenMatMul(MatTranspose(s.V), P), s.V)[0][0] / r)
-                 : sigma0;
-    s.ok = true;
-    return s;
-}
 
 class GivenSystem : public TadjustCal {
 public:
@@ -132,7 +85,7 @@ TEST(SolveProductsBits, DiagonalWeightsGiveTheBitsOfTheFullProducts) {
         s.C = c.c;
         s.W = c.w;
         s.Solve(false);
-        const Solved want = FrozenSolve(c.a, c.l, c.p, c.c, c.w, s.Sigma0);
+        const frozen::Solved want = frozen::Solve(c.a, c.l, c.p, c.c, c.w, s.Sigma0);
         EXPECT_EQ(s.Status, want.ok ? 1 : -1) << c.what;
         if (!want.ok) continue;
         ExpectSameBits(s.DX, want.DX, std::string(c.what) + ": DX");
