@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
@@ -174,14 +174,34 @@ void TplaneNetAdjust::CollectPointNames() {
     UnknownCount = 2 * UnknownPointCount;
 }
 
-// Keyed by the station a row's first measurement was taken at and its target; each list
-// in row order, so its front is the first row a measurement from the other end joins.
+// The open rows keyed by the station a row's first measurement was taken at and its
+// target, each key's rows linked in row order, so that the front is the first row a
+// measurement from the other end joins.
 struct TplaneNetAdjust::OpenRows {
-    std::unordered_map<std::uint64_t, std::deque<std::size_t>> byEnds;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Queue {
+        std::size_t head = kNone;
+        std::size_t tail = kNone;
+    };
+    std::unordered_map<std::uint64_t, Queue> byEnds;
+    std::vector<std::size_t> next;  // per row: the next open row of its key
 
     static std::uint64_t Key(std::int32_t from, std::int32_t to) {
         return (std::uint64_t{static_cast<std::uint32_t>(from)} << 32) |
                static_cast<std::uint32_t>(to);
+    }
+    void Append(std::uint64_t key, std::size_t row) {
+        if (next.size() <= row) next.resize(row + 1, kNone);
+        Queue& q = byEnds[key];
+        if (q.head == kNone) q.head = row;
+        else next[q.tail] = row;
+        q.tail = row;
+    }
+    static std::size_t PopFront(Queue& q, const std::vector<std::size_t>& next) {
+        const std::size_t row = q.head;
+        q.head = next[row];
+        if (q.head == kNone) q.tail = kNone;
+        return row;
     }
 };
 
@@ -201,10 +221,8 @@ void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, OpenRows& open, bool
         k = 0;
     } else if (const auto hit = open.byEnds.find(OpenRows::Key(target, station));
                hit != open.byEnds.end()) {
-        std::deque<std::size_t>& candidates = hit->second;
-        while (!candidates.empty()) {
-            const std::size_t c = candidates.front();
-            candidates.pop_front();
+        while (hit->second.head != OpenRows::kNone) {
+            const std::size_t c = OpenRows::PopFront(hit->second, open.next);
             // A row closed behind the index's back (a self-measurement) stays closed.
             if (HoldsOneMeasurement(data, c)) {
                 k = c;
@@ -228,7 +246,7 @@ void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, OpenRows& open, bool
         data.pairs.push_back(pair);
         data.values.push_back(std::move(row));
         data.firstFrom.push_back(station);
-        open.byEnds[OpenRows::Key(station, target)].push_back(rows);
+        open.Append(OpenRows::Key(station, target), rows);
         return;
     }
 
@@ -265,6 +283,17 @@ void TplaneNetAdjust::ParseObservations() {
     HeightDiffs.merge = true;
 
     OpenRows openDistances, openHeightDiffs;
+    // Room for a row per line: growing the lists line by line costs more than the lists.
+    const std::size_t lines = TextLines.size();
+    for (TDistanceData* d : {&Distances, &HeightDiffs}) {
+        d->pairs.reserve(lines);
+        d->values.reserve(lines);
+        d->firstFrom.reserve(lines);
+    }
+    for (OpenRows* o : {&openDistances, &openHeightDiffs}) {
+        o->byEnds.reserve(lines);
+        o->next.reserve(lines);
+    }
 
     const std::int32_t first = FirstStationLine();
     std::size_t i = 0;
