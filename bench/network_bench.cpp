@@ -64,15 +64,14 @@ void BM_SimilarityFitFiftyPointsRobust(benchmark::State& state) {
 }
 BENCHMARK(BM_SimilarityFitFiftyPointsRobust)->Unit(benchmark::kMillisecond);
 
-// 200 stations in a ring, each observing its four nearest neighbours: 4 directions, then a
-// distance and a height difference to three of them (10 lines per station, 2,000 in all);
-// four known points.
-std::vector<std::string> TwoHundredStationText() {
-    const int stations = 200;
+// Stations in a ring, each observing its four nearest neighbours: 4 directions, then a
+// distance and a height difference to three of them (10 lines per station); four known
+// points spread round the ring.
+std::vector<std::string> RingStationText(int stations) {
     std::vector<std::string> lines{"1.8,2,2"};
     for (int k = 0; k < 4; ++k)
-        lines.push_back(PointName("S", k * 50) + "," + FloatToStrFmt(1000.0 + k, 12, 3) + "," +
-                        FloatToStrFmt(2000.0 + k, 12, 3) + ",100.000");
+        lines.push_back(PointName("S", k * (stations / 4)) + "," + FloatToStrFmt(1000.0 + k, 12, 3) +
+                        "," + FloatToStrFmt(2000.0 + k, 12, 3) + ",100.000");
     for (int i = 0; i < stations; ++i) {
         lines.push_back(PointName("S", i));
         const int targets[4] = {(i + 1) % stations, (i + 2) % stations,
@@ -90,8 +89,9 @@ std::vector<std::string> TwoHundredStationText() {
     return lines;
 }
 
-void BM_ParseNetworkText200Stations(benchmark::State& state) {
-    const std::vector<std::string> text = TwoHundredStationText();
+// Argument: stations (200, 800, 3,200); the time should grow with the lines alone.
+void BM_ParseNetworkText(benchmark::State& state) {
+    const std::vector<std::string> text = RingStationText(static_cast<int>(state.range(0)));
     std::size_t rows = 0;
     for (auto _ : state) {
         auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(text);
@@ -102,6 +102,6 @@ void BM_ParseNetworkText200Stations(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(text.size());
     state.counters["distanceRows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_ParseNetworkText200Stations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseNetworkText)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

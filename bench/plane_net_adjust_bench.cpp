@@ -1,5 +1,6 @@
-// The plane adjustment of a network of 60 points and 800 observations (564 directions,
-// 236 distances, four known corners): approximate coordinates and the iterations.
+// The plane adjustment of grid networks at three sizes, so that the growth shows:
+// 60 points / 800 observations (564 directions, 236 distances), 120 / 1,696 and
+// 240 / 3,200, the four corners known; approximate coordinates and the iterations.
 #include <benchmark/benchmark.h>
 
 #include "network/plane_net_adjust.h"
@@ -7,8 +8,13 @@
 
 namespace {
 
-void BM_PlaneNetAdjust60Points800Obs(benchmark::State& state) {
-    const netsample::Grid grid = netsample::MakeGrid(6, 10, 150.0, 1.5, 2.0, 236, 20240601u);
+// Arguments: rows, columns, measured distances.
+void BM_PlaneNetAdjust(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const int cols = static_cast<int>(state.range(1));
+    const int distances = static_cast<int>(state.range(2));
+    const netsample::Grid grid =
+        netsample::MakeGrid(rows, cols, 150.0, 1.5, 2.0, distances, 20240601u);
     const std::vector<std::string> lines = grid.text.Lines();
     int observations = 0;
     for (auto _ : state) {
@@ -18,8 +24,13 @@ void BM_PlaneNetAdjust60Points800Obs(benchmark::State& state) {
         observations = net->ObsCount;
         benchmark::DoNotOptimize(net->X);
     }
+    state.counters["points"] = rows * cols;
     state.counters["observations"] = observations;
 }
-BENCHMARK(BM_PlaneNetAdjust60Points800Obs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneNetAdjust)
+    ->Args({6, 10, 236})
+    ->Args({10, 12, 472})
+    ->Args({12, 20, 636})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

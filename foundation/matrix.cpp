@@ -1,13 +1,63 @@
 #include "foundation/matrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
 std::size_t Cols(const twoarray& A) { return A.empty() ? 0 : A[0].size(); }
 
 twoarray Zeros(std::size_t rows, std::size_t cols) { return twoarray(rows, onearray(cols, 0.0)); }
+
+// row[j] = row[j] - f * pivot[j] (or pivot[j] * f) for j in [from, to), two cells at a
+// time: each lane does the plain loop's multiplication and subtraction (no contraction,
+// no reordering), so every bit is that of the plain loop.
+template <bool factorFirst>
+void SubtractScaled(double* row, const double* pivot, double f, std::size_t from, std::size_t to)
+{
+    typedef double Pair __attribute__((vector_size(16), aligned(8)));
+    std::size_t j = from;
+    const Pair ff = {f, f};
+    for (; j + 2 <= to; j += 2) {
+        Pair r, p;
+        std::memcpy(&r, row + j, sizeof r);
+        std::memcpy(&p, pivot + j, sizeof p);
+        r = factorFirst ? r - ff * p : r - p * ff;
+        std::memcpy(row + j, &r, sizeof r);
+    }
+    for (; j < to; ++j)
+        row[j] = factorFirst ? row[j] - f * pivot[j] : row[j] - pivot[j] * f;
+}
+
+// sum[j] = sum[j] + a * row[j] for j in [0, count), two cells at a time, each lane the
+// plain loop's operations.
+void AddScaled(double* sum, const double* row, double a, std::size_t count)
+{
+    typedef double Pair __attribute__((vector_size(16), aligned(8)));
+    std::size_t j = 0;
+    const Pair aa = {a, a};
+    for (; j + 2 <= count; j += 2) {
+        Pair s, r;
+        std::memcpy(&s, sum + j, sizeof s);
+        std::memcpy(&r, row + j, sizeof r);
+        s = s + aa * r;
+        std::memcpy(sum + j, &s, sizeof s);
+    }
+    for (; j < count; ++j)
+        sum[j] = sum[j] + a * row[j];
+}
+
+// The first cols cells of every row are finite (the cells a product reads).
+bool AllFinite(const twoarray& A, std::size_t cols)
+{
+    for (const onearray& row : A)
+        for (std::size_t j = 0; j < cols && j < row.size(); ++j)
+            if (!std::isfinite(row[j]))
+                return false;
+    return true;
+}
 
 }  // namespace
 
@@ -43,13 +93,17 @@ twoarray MatMul(const twoarray& A, const twoarray& B)
     twoarray R = Zeros(r, c);
     // Row-wise accumulation: each R[i][j] still sums k = 0, 1, ... in order from 0,
     // so the bits are those of the plain triple loop, but B is read along its rows.
+    // A sum that starts at +0 never becomes -0 by adding 0 * finite (+0 + -0 is +0), so
+    // a term whose left factor is 0 changes nothing and is skipped; 0 * inf or 0 * NaN is
+    // NaN, so with any non-finite input every term is added.
+    const bool skipZeros = AllFinite(A, m) && AllFinite(B, c);
     for (std::size_t i = 0; i < r; ++i) {
         double* Ri = R[i].data();
         for (std::size_t k = 0; k < m; ++k) {
             const double a = A[i][k];
-            const double* Bk = B[k].data();
-            for (std::size_t j = 0; j < c; ++j)
-                Ri[j] = Ri[j] + a * Bk[j];
+            if (skipZeros && a == 0.0)
+                continue;
+            AddScaled(Ri, B[k].data(), a, c);
         }
     }
     return R;
@@ -67,6 +121,12 @@ twoarray InverseGJ(bool& ok, const twoarray& A)
         W[i][n + i] = 1.0;
     }
 
+    // Before column i is eliminated, the right half of every row r below it is +0 past
+    // column n + i but for its own 1 at n + r, and the pivot row is +0 there (divided by a
+    // pivot that is no NaN: ±0). Subtracting f * ±0 from these cells changes no bit, so
+    // the elimination stops at column n + i. A repaired pivot (which adds a later row) or
+    // a factor or pivot that is not finite ends this, and every cell is updated again.
+    bool triangular = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (W[i][i] == 0.0) {
             std::size_t k = i + 1;
@@ -79,25 +139,35 @@ twoarray InverseGJ(bool& ok, const twoarray& A)
                 W[k][j] = W[i][j] - W[k][j];
                 W[k][j] = W[i][j] - W[k][j];
             }
+            triangular = false;
         }
         const double p = W[i][i];
         if (p != 1.0)
             for (std::size_t j = i; j < w; ++j)
                 W[i][j] = W[i][j] / p;
+        if (std::isnan(p))
+            triangular = false;
+        const double* Wi = W[i].data();
         for (std::size_t r = i + 1; r < n; ++r) {
-            const double f = W[r][i];
-            if (f != 0.0)
-                for (std::size_t j = i; j < w; ++j)
-                    W[r][j] = W[r][j] - f * W[i][j];
+            double* Wr = W[r].data();
+            const double f = Wr[i];
+            if (f != 0.0) {
+                if (!std::isfinite(f))
+                    triangular = false;
+                SubtractScaled<true>(Wr, Wi, f, i, triangular ? n + i + 1 : w);
+            }
         }
     }
 
+    // The left half is read only at the column being eliminated, which no later step of
+    // this pass writes, and the result is the right half: the left half is left as it is.
     for (std::size_t c = n; c-- > 1;) {
+        const double* Wc = W[c].data();
         for (std::size_t r = 0; r < c; ++r) {
-            const double f = W[r][c];
+            double* Wr = W[r].data();
+            const double f = Wr[c];
             if (f != 0.0)
-                for (std::size_t j = c; j < w; ++j)
-                    W[r][j] = W[r][j] - W[c][j] * f;
+                SubtractScaled<false>(Wr, Wc, f, n, w);
         }
     }
 

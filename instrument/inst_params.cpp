@@ -152,22 +152,6 @@ int FindInLibrary(const std::vector<std::string>& lines, const std::string& bran
     return -1;
 }
 
-bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
-                             const std::string& instrumentLine, const std::string& portLine)
-{
-    if (!driver || !driver->Connected || driver->SerialNumber.empty())
-        return false;
-    const std::string line = BuildLibraryLine(instrumentLine, portLine);
-    const std::string path = LibraryPath(programDir);
-    std::vector<std::string> lines = LoadListIfExists(path);
-    const int found = FindInLibrary(lines, driver->Brand, driver->Model, driver->SerialNumber);
-    if (found >= 0)
-        lines[static_cast<std::size_t>(found)] = line;
-    else
-        lines.push_back(line);
-    return WriteLinesFile(path, lines);
-}
-
 TarrString ListLibrarySerials(const std::string& programDir, const std::string& brand,
                               const std::string& model)
 {

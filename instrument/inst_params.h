@@ -99,12 +99,6 @@ struct TLibraryEntry {
 std::string BuildLibraryLine(const std::string& instrumentLine, const std::string& portLine);
 TLibraryEntry ParseLibraryLine(const std::string& line);
 
-// Replaces the line of the driver's instrument (brand, model and serial number, exact text)
-// or appends one. Only for a connected driver with a serial number; true when the file was
-// written.
-bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
-                             const std::string& instrumentLine, const std::string& portLine);
-
 // Serial numbers of the lines with this brand and model (exact text), file order, repeats
 // kept; empty when there is no library.
 TarrString ListLibrarySerials(const std::string& programDir, const std::string& brand,

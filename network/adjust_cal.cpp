@@ -40,6 +40,32 @@ bool AllFinite(const twoarray& m) {
     return true;
 }
 
+// Nothing but zeros off the diagonal, and every cell finite.
+bool IsFiniteDiagonal(const twoarray& m) {
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        const onearray& row = m[i];
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            if (!std::isfinite(row[j])) return false;
+            if (j != i && row[j] != 0.0) return false;
+        }
+    }
+    return true;
+}
+
+// Mᵀ·D for a finite M and a finite diagonal D (n rows each), cell for cell what the full
+// product gives: there every sum is +0 plus the one term m·d and terms 0·finite, which
+// leave it as it is; +0 + m·d also turns a -0 product into +0.
+twoarray TransposeTimesDiagonal(const twoarray& M, const twoarray& D) {
+    const std::size_t n = M.size();
+    const std::size_t c = Cols(M);
+    twoarray R(c, onearray(n, 0.0));
+    for (std::size_t k = 0; k < n; ++k) {
+        const double d = D[k][k];
+        for (std::size_t i = 0; i < c; ++i) R[i][k] = 0.0 + M[k][i] * d;
+    }
+    return R;
+}
+
 bool Contains(const oneArrayInt& list, std::int32_t value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -157,8 +183,11 @@ void TadjustCal::Solve(bool updateUnknowns) {
     bool ok = n > 0 && t > 0 && IsShape(A, n, t) && IsShape(L, n, 1) && IsShape(P, n, n) &&
               IsShape(C, c, t) && IsShape(W, c, 1);
     twoarray inverse;
+    // Weights are mostly a diagonal: the n x n products are then read off it directly.
+    const bool diagonalP = ok && IsFiniteDiagonal(P);
     if (ok) {
-        const twoarray atp = MatMul(MatTranspose(A), P);
+        const twoarray atp = diagonalP && AllFinite(A) ? TransposeTimesDiagonal(A, P)
+                                                       : MatMul(MatTranspose(A), P);
         const twoarray normal = MatMul(atp, A);
         const twoarray rhs = ConcatMatrix(1, MatMul(atp, L), W);
 
@@ -181,7 +210,9 @@ void TadjustCal::Solve(bool updateUnknowns) {
     if (ok) {
         V = MatAddSub(false, MatMul(A, DX), L);
         if (Redundancy > 0) {
-            const twoarray vpv = MatMul(MatMul(MatTranspose(V), P), V);
+            const twoarray vtp = diagonalP && AllFinite(V) ? TransposeTimesDiagonal(V, P)
+                                                           : MatMul(MatTranspose(V), P);
+            const twoarray vpv = MatMul(vtp, V);
             M0 = std::sqrt(vpv[0][0] / Redundancy);
         } else {
             M0 = Sigma0;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
@@ -15,14 +14,6 @@
 #include "records/station_blocks.h"
 
 namespace {
-
-std::string TrimBlanks(const std::string& text) {
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    return text.substr(b, e - b);
-}
 
 std::unique_ptr<TplaneNetAdjust> ParsedStore(const std::vector<std::string>& lines) {
     auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(lines);
@@ -62,7 +53,7 @@ std::vector<std::string> TnetFormModel::FillStationCombos(const std::vector<std:
 std::vector<std::string> TnetFormModel::ListStationPoints(const std::vector<std::string>& block) {
     std::vector<std::string> names;
     for (const std::string& line : block) {
-        if (TrimBlanks(line).empty()) continue;
+        if (IsBlankText(line)) continue;
         const TtxtElmor fields(line);
         const std::string name = fields.Item(0);
         bool seen = false;
@@ -170,7 +161,7 @@ std::optional<TclosureTexts> TnetFormModel::Closure(const std::vector<std::strin
     if (!LoopNet) return std::nullopt;
     oneArrayInt list;
     for (const std::string& cell : loopNames) {
-        const std::string name = TrimBlanks(cell);
+        const std::string name = Trim(cell);
         if (name.empty()) continue;
         list.push_back(LoopNet->IndexOfPoint(UpperAscii(name)));
     }
@@ -203,13 +194,7 @@ std::string TnetFormModel::PrepareSave(bool createTravnet) const {
 }
 
 bool TnetFormModel::SaveLines(const std::string& path, const std::vector<std::string>& lines) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const std::string& line : lines) out << line << "\r\n";
-        out.flush();
-        if (!out) return false;
-    }
+    if (!WriteLinesFile(path, lines)) return false;
     ProjectDir = std::filesystem::path(path).parent_path().string();
     return true;
 }

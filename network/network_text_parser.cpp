@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
@@ -171,21 +174,61 @@ void TplaneNetAdjust::CollectPointNames() {
     UnknownCount = 2 * UnknownPointCount;
 }
 
-void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, bool heightDiff, std::int32_t station,
-                                       std::int32_t target, double value, double sigma) {
+// The open rows keyed by the station a row's first measurement was taken at and its
+// target, each key's rows linked in row order, so that the front is the first row a
+// measurement from the other end joins.
+struct TplaneNetAdjust::OpenRows {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Queue {
+        std::size_t head = kNone;
+        std::size_t tail = kNone;
+    };
+    std::unordered_map<std::uint64_t, Queue> byEnds;
+    std::vector<std::size_t> next;  // per row: the next open row of its key
+
+    static std::uint64_t Key(std::int32_t from, std::int32_t to) {
+        return (std::uint64_t{static_cast<std::uint32_t>(from)} << 32) |
+               static_cast<std::uint32_t>(to);
+    }
+    void Append(std::uint64_t key, std::size_t row) {
+        if (next.size() <= row) next.resize(row + 1, kNone);
+        Queue& q = byEnds[key];
+        if (q.head == kNone) q.head = row;
+        else next[q.tail] = row;
+        q.tail = row;
+    }
+    static std::size_t PopFront(Queue& q, const std::vector<std::size_t>& next) {
+        const std::size_t row = q.head;
+        q.head = next[row];
+        if (q.head == kNone) q.tail = kNone;
+        return row;
+    }
+};
+
+void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, OpenRows& open, bool heightDiff,
+                                       std::int32_t station, std::int32_t target, double value,
+                                       double sigma) {
     const bool forward = station < target;
     const double s = forward ? 1.0 : -1.0;
     const TpairPoint pair{std::min(station, target), std::max(station, target)};
     sigma = std::fabs(sigma);
 
-    // A measurement joins a row only as the second one, taken at the other end.
-    std::size_t k = 0;
+    // A measurement joins a row only as the second one, taken at the other end: the first
+    // such row. A point measured from itself falls on the list's first row.
     const std::size_t rows = data.values.size();
-    for (; k < rows && station != target; ++k) {
-        const TpairPoint& p = data.pairs[k];
-        if (p.p1 == pair.p1 && p.p2 == pair.p2 && HoldsOneMeasurement(data, k) &&
-            k < data.firstFrom.size() && data.firstFrom[k] == target)
-            break;
+    std::size_t k = rows;
+    if (station == target) {
+        k = 0;
+    } else if (const auto hit = open.byEnds.find(OpenRows::Key(target, station));
+               hit != open.byEnds.end()) {
+        while (hit->second.head != OpenRows::kNone) {
+            const std::size_t c = OpenRows::PopFront(hit->second, open.next);
+            // A row closed behind the index's back (a self-measurement) stays closed.
+            if (HoldsOneMeasurement(data, c)) {
+                k = c;
+                break;
+            }
+        }
     }
 
     if (k == rows) {
@@ -203,6 +246,7 @@ void TplaneNetAdjust::MergeMeasurement(TDistanceData& data, bool heightDiff, std
         data.pairs.push_back(pair);
         data.values.push_back(std::move(row));
         data.firstFrom.push_back(station);
+        open.Append(OpenRows::Key(station, target), rows);
         return;
     }
 
@@ -237,6 +281,19 @@ void TplaneNetAdjust::ParseObservations() {
     Distances.merge = MergePairs;
     HeightDiffs = TDistanceData{};
     HeightDiffs.merge = true;
+
+    OpenRows openDistances, openHeightDiffs;
+    // Room for a row per line: growing the lists line by line costs more than the lists.
+    const std::size_t lines = TextLines.size();
+    for (TDistanceData* d : {&Distances, &HeightDiffs}) {
+        d->pairs.reserve(lines);
+        d->values.reserve(lines);
+        d->firstFrom.reserve(lines);
+    }
+    for (OpenRows* o : {&openDistances, &openHeightDiffs}) {
+        o->byEnds.reserve(lines);
+        o->next.reserve(lines);
+    }
 
     const std::int32_t first = FirstStationLine();
     std::size_t i = 0;
@@ -305,7 +362,7 @@ void TplaneNetAdjust::ParseObservations() {
         } else if (kind == "S") {
             const double sigma = ownSigma ? f.ItemFloat(3) : DefaultDistanceSigma(value);
             if (Distances.merge) {
-                MergeMeasurement(Distances, false, station, target, value, sigma);
+                MergeMeasurement(Distances, openDistances, false, station, target, value, sigma);
             } else {
                 Distances.pairs.push_back(TpairPoint{station, target});
                 Distances.values.push_back({value, sigma});
@@ -313,7 +370,7 @@ void TplaneNetAdjust::ParseObservations() {
             }
         } else if (kind == "H") {
             const double sigma = ownSigma ? f.ItemFloat(3) : 10.0;
-            MergeMeasurement(HeightDiffs, true, station, target, value, sigma);
+            MergeMeasurement(HeightDiffs, openHeightDiffs, true, station, target, value, sigma);
         } else if (kind == "A") {
             const double sigma = ownSigma ? f.ItemFloat(3) : 0.0;
             Azimuths.pairs.push_back(TpairPoint{station, target});

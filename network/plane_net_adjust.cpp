@@ -16,6 +16,14 @@ namespace {
 // The large-correction question speaks of metres, so the bound is taken in metres.
 constexpr double kLargeCorrectionMetres = 100000.0;
 
+// Points closer than this coincide. A micrometre is a hundredth of the 0.1 mm to which
+// the texts give coordinates and distances, far below the spacing of any two marks, yet
+// some 2,000 times the rounding step of grid coordinates of millions of metres (about
+// 5e-10 m at 4e6 m), so a point that an iteration lands on another is caught, not only
+// one at exactly zero distance. Below it the 1/S coefficients of the direction rows would
+// swamp every other term of the normal equations.
+constexpr double kCoincidentMetres = 1e-6;
+
 bool Finite(double v) { return std::isfinite(v); }
 
 std::int32_t IndexIn(const oneArrayInt& list, std::int32_t value) {
@@ -599,14 +607,14 @@ bool TplaneNetAdjustment::BuildEquations(bool withVariances) {
     auto unknown = [u](std::int32_t p) { return p >= 0 && p < u; };
     auto valid = [this](std::int32_t p) { return p >= 0 && p < PointCount; };
     // Distance and azimuth from P to T; false when either lacks coordinates or they
-    // coincide, which no equation can carry.
+    // coincide (closer than kCoincidentMetres), which no equation can carry.
     auto geometry = [&](std::int32_t P, std::int32_t T, double& S, double& az) {
         if (!valid(P) || !valid(T)) return false;
         const auto p = static_cast<std::size_t>(P), q = static_cast<std::size_t>(T);
         const coor_2 r = InverseXY(X[2 * p][0], X[2 * p + 1][0], X[2 * q][0], X[2 * q + 1][0]);
         S = r.x;
         az = r.y;
-        return S > 0.0 && Finite(S) && Finite(az);
+        return S >= kCoincidentMetres && Finite(S) && Finite(az);
     };
     auto angleRow = [&](onearray& row, std::int32_t P, std::int32_t T, double S, double az) {
         const double k = Rho / S / 1000.0;

@@ -60,7 +60,8 @@ public:
     std::int32_t ComputeApproxCoords();
 
     // The equation and condition blocks from the current coordinates; with variances also
-    // Q. False (Status -1) when two points of an observation coincide.
+    // Q. False (Status -1) when two points of an observation coincide (are less than a
+    // micrometre apart).
     bool BuildEquations(bool withVariances);
 
     // The iteration driver: coordinate iterations until no coordinate moves more than

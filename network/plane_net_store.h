@@ -100,7 +100,11 @@ public:
                                                        const oneArrayInt& list) const;
 
 private:
-    void MergeMeasurement(TDistanceData& data, bool heightDiff, std::int32_t station,
-                          std::int32_t target, double value, double sigma);
+    // The merged rows of one list that still hold one measurement, so that a merge finds
+    // its row without rescanning the list.
+    struct OpenRows;
+    void MergeMeasurement(TDistanceData& data, OpenRows& open, bool heightDiff,
+                          std::int32_t station, std::int32_t target, double value,
+                          double sigma);
     bool ValidList(const oneArrayInt& list) const;
 };

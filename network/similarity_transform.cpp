@@ -1,8 +1,8 @@
 #include "network/similarity_transform.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
@@ -15,16 +15,12 @@ namespace {
 // A whole field that is an integer (blanks around it allowed), as the robust function
 // must be; false for anything else.
 bool ReadWholeInteger(const std::string& text, int& value) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-    if (first == last) return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last;
-    if (*begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    long long v = 0;
+    if (ParseStrictInt(TrimBlanks(text), std::numeric_limits<int>::min(),
+                       std::numeric_limits<int>::max(), v) != StrictIntStatus::Ok)
+        return false;
+    value = static_cast<int>(v);
+    return true;
 }
 
 bool SamePoint(coor_2 p, coor_2 q) { return p.x == q.x && p.y == q.y; }

@@ -3,23 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "instrument/inst_params.h"
-#include "platform/clock.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -133,63 +122,14 @@ TEST(PrismList, IsBuiltFromThePrismLinesAndLookedUpWithoutLetterCase)
 
 class Library : public ::testing::Test {
 protected:
-    std::string Line(const std::string& brand, const std::string& model, const std::string& serial,
-                     const std::string& mode)
-    {
-        return BuildInstrumentLine({brand, model, serial, mode, "0", "0", "3000", "1000"});
-    }
-
-    SystemClock clock;
-    ScriptedDialogs dialogs;
     TempDir dir;
-    const std::string port = BuildPortLine({"COM2", "19200", "8", "0", "1", "5"});
 };
 
-TEST_F(Library, AnInstrumentsLineIsReplacedInPlaceOrAppended)
-{
-    auto a = std::make_unique<TTheodoliteServer>("", true, 3, TDriverServices{&clock, &dialogs});
-    a->Brand = "Leica";
-    a->Model = "TS30";
-    a->SerialNumber = "100";
-    a->Connected = true;
-
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "1"), port));
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "2"), port));
-    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")), "Leica,TS30,100,2,0,0,3000,1000,COM2,19200,8,0,1,5\r\n");
-
-    a->SerialNumber = "200";  // same model, another instrument
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "200", "0"), port));
-    a->Brand = "LEICA";       // letter case makes another instrument
-    a->SerialNumber = "100";
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("LEICA", "TS30", "100", "0"), port));
-    a->Brand = "Leica";
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), a.get(), Line("Leica", "TS30", "100", "1"), port));
-
-    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")),
-              "Leica,TS30,100,1,0,0,3000,1000,COM2,19200,8,0,1,5\r\n"
-              "Leica,TS30,200,0,0,0,3000,1000,COM2,19200,8,0,1,5\r\n"
-              "LEICA,TS30,100,0,0,0,3000,1000,COM2,19200,8,0,1,5\r\n");
-    EXPECT_EQ(ListLibrarySerials(dir.path(), "Leica", "TS30"), (TarrString{"100", "200"}));
-}
-
-TEST_F(Library, OnlyAConnectedDriverWithASerialNumberIsSaved)
-{
-    TTheodoliteServer d("", true, 3, TDriverServices{&clock, &dialogs});
-    d.Brand = "Leica";
-    d.Model = "TS30";
-    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), nullptr, "x", port));
-    d.SerialNumber = "1";
-    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), &d, "x", port));  // not connected
-    d.Connected = true;
-    d.SerialNumber = "";
-    EXPECT_FALSE(SaveToInstrumentLibrary(dir.path(), &d, "x", port));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("INSTLIB.TXT")));
-}
-
-TEST_F(Library, BlankLinesAreSkippedWhenReadAndKeptWhenWritten)
+TEST_F(Library, BlankLinesAreSkippedWhenRead)
 {
     WriteBytes(dir.file("INSTLIB.TXT"), "\r\nSokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3\r\n   \r\n"
-                                        "Sokkia,SET1X,77,1\r\nSokkia,SET1X,9 9,0\r\n");
+                                        "Sokkia,SET1X,77,1\r\nsokkia,SET1X,5,1\r\nSokkia,SET1X,9 9,0\r\n");
+    // brand and model as exact text
     EXPECT_EQ(ListLibrarySerials(dir.path(), "Sokkia", "SET1X"), (TarrString{"9 9", "77", "9 9"}));
     EXPECT_TRUE(ListLibrarySerials(dir.path(), "Sokkia", "SET2C").empty());
 
@@ -204,16 +144,6 @@ TEST_F(Library, BlankLinesAreSkippedWhenReadAndKeptWhenWritten)
     ASSERT_TRUE(shortLine.has_value());
     EXPECT_EQ(shortLine->port.port, "");
     EXPECT_FALSE(LoadFromLibrary(dir.path(), "sokkia", "SET1X", "77").has_value());
-
-    TTheodoliteServer d("", false, 3, TDriverServices{&clock, &dialogs});
-    d.Brand = "Sokkia";
-    d.Model = "SET1X";
-    d.SerialNumber = "77";
-    d.Connected = true;
-    EXPECT_TRUE(SaveToInstrumentLibrary(dir.path(), &d, "Sokkia,SET1X,77,1,0,0,500,1000", port));
-    EXPECT_EQ(ReadBytes(dir.file("INSTLIB.TXT")),
-              "\r\nSokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3\r\n   \r\n"
-              "Sokkia,SET1X,77,1,0,0,500,1000,COM2,19200,8,0,1,5\r\nSokkia,SET1X,9 9,0\r\n");
 }
 
 TEST_F(Library, AMissingLibraryOffersNothing)

@@ -14,6 +14,7 @@
 #include "tests/support/test_clocks.h"
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace instrum;
@@ -241,6 +242,24 @@ TEST(InstrumWrite, LibraryLineIsReplacedOrAppended)
     EXPECT_EQ(b.Library().size(), 5u);
     EXPECT_EQ(b.Library()[3], other + "," + port);
     EXPECT_EQ(b.Library()[4], lower + "," + port);
+}
+
+TEST(InstrumWrite, LibraryKeepsEveryOtherLineByteForByte)
+{
+    // Blank and whitespace-only lines, short lines and lines that differ only in letter
+    // case stay as they are; the instrument's line is replaced where it stands, CR LF.
+    Bench b;
+    auto d = b.Driver("Sokkia", "SET1X", "77");
+    const std::string port = "COM2,19200,8,0,1,5";
+    WriteLines(b.dir.file(InstLibFileName), {"", "Sokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3", "   ",
+                                             "Sokkia,SET1X,77,1", "sokkia,SET1X,77,0", "Sokkia,SET1X,9 9,0"});
+    EXPECT_TRUE(instrum::SaveToInstrumentLibrary(b.dir.path(), d.get(), "Sokkia,SET1X,77,2,0,0,500,1000", port));
+    std::ifstream in(b.dir.file(InstLibFileName), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "\r\nSokkia,SET1X,9 9,1,0,0,500,1000,COM1,9600,8,2,1,3\r\n   \r\n"
+                     "Sokkia,SET1X,77,2,0,0,500,1000,COM2,19200,8,0,1,5\r\nsokkia,SET1X,77,0\r\n"
+                     "Sokkia,SET1X,9 9,0\r\n");
+    EXPECT_EQ(ListLibrarySerials(b.dir.path(), "Sokkia", "SET1X"), (TarrString{"9 9", "77", "9 9"}));
 }
 
 TEST(InstrumWrite, AnInstrumentNamingItselfDifferentlyKeepsOneLibraryLine)

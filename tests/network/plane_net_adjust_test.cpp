@@ -247,6 +247,29 @@ TEST(PlaneNetAdjust, CoincidentPointsAreRefusedBeforeTheSolve) {
     EXPECT_LT(Apart(Coord(*net, "N"), t.At("N")), 0.001) << "the approximation stays";
 }
 
+TEST(PlaneNetAdjust, PointsCloserThanAMicrometreCoincide) {
+    // A known point K3 a hair east of K1 and observed from it.
+    struct Case {
+        double apart;
+        std::int32_t status;
+    };
+    const Case cases[] = {{0.0, -1}, {1e-9, -1}, {9e-7, -1}, {5e-6, 1}};
+    for (const Case& c : cases) {
+        NetText t;
+        t.Point("K1", 3000.0, 1000.0).Point("K2", 3000.0, 1600.0);
+        t.Point("K3", 3000.0, 1000.0 + c.apart).Point("N", 3400.0, 1300.0);
+        t.Known("K1").Known("K2");
+        t.Station("K1", 10.0).L("K2").L("N").L("K3").S("N");
+        t.Station("N", 50.0).L("K1").L("K2");
+        std::vector<std::string> lines = t.Lines();
+        // K3's known line with all the digits the offset needs
+        lines.insert(lines.begin() + 3, "K3,3000," + FloatToStrFmt(1000.0 + c.apart, 15));
+        auto net = TNetAdjust::CreateFromLines<TplaneNetAdjustment>(lines);
+        net->AdjustNetwork();
+        EXPECT_EQ(net->Status, c.status) << c.apart;
+    }
+}
+
 // ---- approximate coordinates ---------------------------------------------------------
 
 TEST(PlaneNetAdjust, ApproximateCoordinatesByEveryConstruction) {

@@ -212,6 +212,12 @@ TEST(SimilarityTransform, InputThatCannotBeFittedIsRefused) {
         {"negative sigma", {"-1,0,2,2", "A,1,2,3,4", "B,5,6,7,8"}, T2DCnvtParam::StatusBadSigma},
         {"robust function not an integer", {"1,0,x,2", "A,1,2,3,4", "B,5,6,7,8"},
          T2DCnvtParam::StatusBadHeader},
+        {"robust function with two signs", {"1,0,+-5,2", "A,1,2,3,4", "B,5,6,7,8"},
+         T2DCnvtParam::StatusBadHeader},
+        {"robust function with decimals", {"1,0,2.0,2", "A,1,2,3,4", "B,5,6,7,8"},
+         T2DCnvtParam::StatusBadHeader},
+        {"robust function beyond an int", {"1,0,4294967298,2", "A,1,2,3,4", "B,5,6,7,8"},
+         T2DCnvtParam::StatusBadHeader},
     };
     for (const Case& c : cases) {
         T2DCnvtParam fit;
@@ -264,6 +270,12 @@ TEST(SimilarityTransform, HeaderFields) {
     EXPECT_FALSE(held.FreeScale) << "only the exact text 1 frees the scale";
     EXPECT_TRUE(held.Robust);
     EXPECT_EQ(held.RobustFunction, 4);
+
+    T2DCnvtParam signed_;
+    signed_.Lines = {"0.002,0,\t+3\t,2", "A,1,2,3,4", "B,5,6,7,9"};
+    signed_.ParseInput();
+    EXPECT_TRUE(signed_.Robust) << "TABs around the number and one sign are allowed";
+    EXPECT_EQ(signed_.RobustFunction, 3);
 }
 
 TEST(SimilarityTransform, Converter) {
