@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -87,58 +88,91 @@ bool ParseNumber(std::string_view t, double& value) {
     return true;
 }
 
-// Digits of the fixed notation with a decimal carry to the left; an empty
-// integer part that receives a carry becomes "1".
+// Digits of the fixed notation with a decimal carry to the left, in fixed
+// buffers: formatting never allocates. An empty integer part that receives a
+// carry becomes "1".
 struct DigitText {
-    std::string intDigits;   // '0'-'9'
-    std::string decimals;    // '0'-'9', written so far
+    // A finite double has at most 309 integer digits; one more place for a carry.
+    char intBuf[312];
+    int intStart = 1;  // digits are intBuf[intStart, intEnd)
+    int intEnd = 1;
+    char decimals[kDigitBudget];
+    int decCount = 0;
+
+    int IntCount() const { return intEnd - intStart; }
+    void PutInt(char c) { intBuf[intEnd++] = c; }
+    void PutDecimal(char c) { decimals[decCount++] = c; }
 
     void CarryAtEnd() {
-        if (!decimals.empty()) {
-            for (std::size_t j = decimals.size(); j-- > 0;) {
-                if (decimals[j] < '9') { ++decimals[j]; return; }
-                decimals[j] = '0';
-            }
+        for (int j = decCount; j-- > 0;) {
+            if (decimals[j] < '9') { ++decimals[j]; return; }
+            decimals[j] = '0';
         }
-        CarryIntoInteger(intDigits.size());
+        CarryIntoInteger(IntCount());
     }
     // Adds one at integer position pos-1 (pos counts digits from the left).
-    void CarryIntoInteger(std::size_t pos) {
-        for (std::size_t j = pos; j-- > 0;) {
-            if (intDigits[j] < '9') { ++intDigits[j]; return; }
-            intDigits[j] = '0';
+    void CarryIntoInteger(int pos) {
+        for (int j = pos; j-- > 0;) {
+            char& c = intBuf[intStart + j];
+            if (c < '9') { ++c; return; }
+            c = '0';
         }
-        intDigits.insert(intDigits.begin(), '1');
+        intBuf[--intStart] = '1';
     }
 };
 
-std::string FixedNotation(double value, int k) {
-    std::string out;
-    if (std::signbit(value)) out.push_back('-');
-    const double a = std::fabs(value);
-    DigitText d;
+// Whole numbers below this have exact digits from plain integer division, the
+// same digits the series below gives them.
+constexpr double kWholeFastLimit = 1e9;
 
+// Fixed notation with k decimals into buf; returns the length.
+std::size_t FixedNotation(char* buf, double value, int k) {
+    char* out = buf;
+    if (std::signbit(value)) *out++ = '-';
+    const double a = std::fabs(value);
+
+    if (a < kWholeFastLimit && a == std::trunc(a)) {
+        // A whole number: its digits, then k zeros (nothing can round).
+        char tmp[10];
+        int len = 0;
+        auto u = static_cast<std::uint32_t>(a);
+        do {
+            tmp[len++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (len > 0) *out++ = tmp[--len];
+        if (k > 0) {
+            *out++ = '.';
+            for (int i = 0; i < k; ++i) *out++ = '0';
+        }
+        return static_cast<std::size_t>(out - buf);
+    }
+
+    DigitText d;
     // Integer digits from the most significant, through the series a, a/10, ...
-    std::vector<double> series;
-    for (double s = a; s > 1.0 - kEps; s /= 10.0) series.push_back(s);
-    const int n = static_cast<int>(series.size());
+    double series[312];
+    int n = 0;
+    for (double s = a; s > 1.0 - kEps; s /= 10.0) series[n++] = s;
     if (n > 0) {
         // Far below the 15th digit of huge values the differences lose all
         // precision; those places are written as '0' anyway, so keep them digits.
         auto put = [&d](double digit) {
-            d.intDigits.push_back(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
+            d.PutInt(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
         };
         put(std::trunc(series[n - 1]));
         for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
     }
 
     if (n > kDigitBudget) {
-        const bool roundUp = d.intDigits[kDigitBudget] >= '5';
-        for (std::size_t j = kDigitBudget; j < d.intDigits.size(); ++j) d.intDigits[j] = '0';
+        const bool roundUp = d.intBuf[d.intStart + kDigitBudget] >= '5';
+        for (int j = d.intStart + kDigitBudget; j < d.intEnd; ++j) d.intBuf[j] = '0';
         if (roundUp) d.CarryIntoInteger(kDigitBudget);
-        out += d.intDigits;
-        if (k > 0) out += '.' + std::string(static_cast<std::size_t>(k), '0');
-        return out;
+        for (int j = d.intStart; j < d.intEnd; ++j) *out++ = d.intBuf[j];
+        if (k > 0) {
+            *out++ = '.';
+            for (int i = 0; i < k; ++i) *out++ = '0';
+        }
+        return static_cast<std::size_t>(out - buf);
     }
 
     double f = n > 0 ? a - std::trunc(a) : a;
@@ -148,7 +182,7 @@ std::string FixedNotation(double value, int k) {
         // Leading zeros count against the decimals asked for, never past them.
         while (f < 0.1 - kEps && D > 0) {
             f *= 10.0;
-            d.decimals.push_back('0');
+            d.PutDecimal('0');
             --D;
         }
     }
@@ -166,17 +200,21 @@ std::string FixedNotation(double value, int k) {
             const int digit = static_cast<int>(std::trunc(f));
             if (digit >= 10) {
                 d.CarryAtEnd();
-                d.decimals.push_back('0');
+                d.PutDecimal('0');
             } else {
-                d.decimals.push_back(static_cast<char>('0' + digit));
+                d.PutDecimal(static_cast<char>('0' + digit));
             }
         }
     }
-    while (static_cast<int>(d.decimals.size()) < k) d.decimals.push_back('0');
+    while (d.decCount < k) d.PutDecimal('0');
 
-    out += d.intDigits.empty() ? std::string("0") : d.intDigits;
-    if (k > 0) out += '.' + d.decimals;
-    return out;
+    if (d.IntCount() == 0) *out++ = '0';
+    for (int j = d.intStart; j < d.intEnd; ++j) *out++ = d.intBuf[j];
+    if (k > 0) {
+        *out++ = '.';
+        for (int i = 0; i < d.decCount; ++i) *out++ = d.decimals[i];
+    }
+    return static_cast<std::size_t>(out - buf);
 }
 
 }  // namespace
@@ -207,14 +245,30 @@ std::int32_t LeadingInt(std::string_view text) {
     return static_cast<std::int32_t>(v);
 }
 
+std::size_t FloatToStrFmtInto(char* buf, double value, int width, int decimals) {
+    if (std::isnan(value)) {
+        std::memcpy(buf, "Nan", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(buf, value > 0 ? "+Inf" : "-Inf", 4);
+        return 4;
+    }
+    if (width != 0) return FixedNotation(buf, value, std::clamp(decimals, 0, kDigitBudget));
+    std::size_t len = FixedNotation(buf, value, kDigitBudget);
+    while (len > 0 && buf[len - 1] == '0') --len;
+    if (len > 0 && buf[len - 1] == '.') --len;
+    return len;
+}
+
+void AppendFloatToStrFmt(std::string& out, double value, int width, int decimals) {
+    char buf[kFloatTextMax];
+    out.append(buf, FloatToStrFmtInto(buf, value, width, decimals));
+}
+
 std::string FloatToStrFmt(double value, int width, int decimals) {
-    if (std::isnan(value)) return "Nan";
-    if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-    if (width != 0) return FixedNotation(value, std::clamp(decimals, 0, kDigitBudget));
-    std::string t = FixedNotation(value, kDigitBudget);
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-    return t;
+    char buf[kFloatTextMax];
+    return std::string(buf, FloatToStrFmtInto(buf, value, width, decimals));
 }
 
 std::string FloatToStrFmt(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }

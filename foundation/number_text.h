@@ -37,6 +37,13 @@ std::int32_t LeadingInt(std::string_view text);
 // A set sign bit always gives '-' ("-0.00"). NaN gives "Nan", infinities "+Inf"/"-Inf".
 std::string FloatToStrFmt(double value, int width, int decimals);
 
+// The same text written into buf, which must hold kFloatTextMax bytes; returns
+// its length. No allocation: for lines built field by field and for DmsToDeg.
+inline constexpr std::size_t kFloatTextMax = 352;
+std::size_t FloatToStrFmtInto(char* buf, double value, int width, int decimals);
+// The same text appended to out.
+void AppendFloatToStrFmt(std::string& out, double value, int width, int decimals);
+
 // The usual call: fixed notation with `decimals` decimals (same as width 12).
 // For the shortest form call FloatToStrFmt(value, 0, 0).
 std::string FloatToStrFmt(double value, int decimals);

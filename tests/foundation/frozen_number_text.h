@@ -1,0 +1,13 @@
+#pragma once
+// A frozen copy of the number formatter and of the d.mmss reading as they stood
+// before their faster cores: the exactness tests compare every byte against it.
+// Never change it to follow the library.
+
+#include <string>
+
+namespace frozen {
+
+std::string FloatToStrFmt(double value, int width, int decimals);
+double DmsToDeg(double x);
+
+}  // namespace frozen
