@@ -444,6 +444,54 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, maxBytes));
 }
 
+namespace {
+// Length of the valid UTF-8 character at text[i]; 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    std::uint32_t cp = 0;
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) len = 2, cp = b & 0x1F;
+    else if ((b & 0xF0) == 0xE0) len = 3, cp = b & 0x0F;
+    else if ((b & 0xF8) == 0xF0) len = 4, cp = b & 0x07;
+    else return 0;
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+}  // namespace
+
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < text.size() && chars < maxChars) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t len = Utf8CharLength(text, i);
+        if (len == 0 || b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+        ++chars;
+    }
+    if (i < text.size()) out += "...";
+    out += '"';
+    return out;
+}
+
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

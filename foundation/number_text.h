@@ -118,6 +118,11 @@ std::vector<std::string> RepeatedList(int n, std::string_view text);
 // character. Bytes that are not valid UTF-8 are cut as plain bytes.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 
+// A text quoted for a message: at most maxChars characters, cut at a whole UTF-8
+// character with "..." after the cut; control bytes and bytes that are not UTF-8
+// are shown as \xNN, so a junk line gives a short, printable message.
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars = 40);
+
 // Upper-cases ASCII letters only; other bytes (UTF-8 included) stay as they are.
 std::string UpperAscii(std::string_view text);
 // Equality with ASCII letters folded.

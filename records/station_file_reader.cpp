@@ -60,7 +60,7 @@ private:
         long long v = 0;
         const StrictIntStatus r = ParseStrictInt(TrimBlanks(field), lo, hi, v);
         if (r == StrictIntStatus::Ok) return v;
-        const std::string text = "\"" + std::string(TrimBlanks(field)) + "\"";
+        const std::string text = QuoteForMessage(TrimBlanks(field));
         if (r == StrictIntStatus::OutOfRange) {
             Fail(index, text + " is out of range for the " + what + " (" + IntText(lo) + " to " + IntText(hi) + ")");
         }
@@ -87,7 +87,7 @@ void StationReader::ReadPointLine(const std::string& line, std::vector<std::stri
 std::size_t StationReader::ReadSet(std::size_t pos, TstnSurveydata& data) {
     const std::size_t at = pos + 1;
     if (at >= lines_.size() || IsMark(FirstChar(lines_[at]))) {
-        Fail(pos, "the set line after the set mark \"" + lines_[pos] + "\" is missing");
+        Fail(pos, "the set line after the set mark " + QuoteForMessage(lines_[pos]) + " is missing");
     }
     const std::vector<std::string> f = SplitToList(lines_[at], FieldSep, 6);
     Tgeneral1Set set;
@@ -95,8 +95,8 @@ std::size_t StationReader::ReadSet(std::size_t pos, TstnSurveydata& data) {
     set.instHeight = ReadSingle(f[1]);
     set.temperature = ReadSingle(f[2]);
     set.pressure = ReadSingle(f[3]);
-    if (!TryTextToDateTime(f[4], set.startTime)) Fail(at, "\"" + f[4] + "\" is not a valid date and time");
-    if (!TryTextToTime(f[5], set.endTime)) Fail(at, "\"" + f[5] + "\" is not a valid time");
+    if (!TryTextToDateTime(f[4], set.startTime)) Fail(at, QuoteForMessage(f[4]) + " is not a valid date and time");
+    if (!TryTextToTime(f[5], set.endTime)) Fail(at, QuoteForMessage(f[5]) + " is not a valid time");
     set.atmosA = atmosA_;
     set.atmosB = atmosB_;
     set.prismConstant = prismConstant_;
