@@ -121,6 +121,10 @@ struct DigitText {
     }
 };
 
+// std::trunc for values of magnitude below 2^63, by one conversion each way (the
+// sign of a zero result is lost, which no caller looks at).
+inline double TruncSmall(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
+
 // Whole numbers below this have exact digits from plain integer division, the
 // same digits the series below gives them.
 constexpr double kWholeFastLimit = 1e9;
@@ -159,8 +163,13 @@ std::size_t FixedNotation(char* buf, double value, int k) {
         auto put = [&d](double digit) {
             d.PutInt(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
         };
-        put(std::trunc(series[n - 1]));
-        for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
+        if (a < 1e18) {
+            put(TruncSmall(series[n - 1]));
+            for (int i = n - 2; i >= 0; --i) put(TruncSmall(series[i] - 10.0 * TruncSmall(series[i + 1])));
+        } else {
+            put(std::trunc(series[n - 1]));
+            for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
+        }
     }
 
     if (n > kDigitBudget) {
@@ -175,7 +184,8 @@ std::size_t FixedNotation(char* buf, double value, int k) {
         return static_cast<std::size_t>(out - buf);
     }
 
-    double f = n > 0 ? a - std::trunc(a) : a;
+    // From here a < 1e15: every trunc below is of a small value.
+    double f = n > 0 ? a - TruncSmall(a) : a;
     int D = std::min(k, kDigitBudget - n);
 
     if (n == 0 && f != 0.0) {
@@ -191,13 +201,13 @@ std::size_t FixedNotation(char* buf, double value, int k) {
         const double r = 0.5 / PowerOfTen(D);
         f = f + f * kEps;
         if (f >= r) f = f + r;
-        if (std::trunc(f) == 1.0) {
+        if (TruncSmall(f) == 1.0) {
             d.CarryAtEnd();
-            f = f - std::trunc(f);
+            f = f - 1.0;
         }
         for (int i = 0; i < D; ++i) {
-            f = f >= 1.0 ? (f - std::trunc(f)) * 10.0 : f * 10.0;
-            const int digit = static_cast<int>(std::trunc(f));
+            f = f >= 1.0 ? (f - TruncSmall(f)) * 10.0 : f * 10.0;
+            const int digit = static_cast<int>(f);
             if (digit >= 10) {
                 d.CarryAtEnd();
                 d.PutDecimal('0');
