@@ -21,26 +21,32 @@ TIntFloat2& FindOrAppend(TIntFloat2s& table, std::int32_t key, bool& appended) {
 
 }  // namespace
 
-double DirectionMean(double left, double right) {
-    const double l = DmsToRad(left);
-    const double r = DmsToRad(right + 180.0);
+double DirectionMeanRad(double l, double r) {
     // arcsin of the sine folds the face difference into +-90 deg, so faces that
     // straddle 0/360 still average to the right direction.
     return RadToDms(Normalize2Pi(l + std::asin(std::sin(r - l)) / 2.0));
 }
 
-double TwoC(double left, double right) {
-    double x = Normalize2Pi(DmsToRad(left) - ReverseAzimuth(DmsToRad(right)));
+double DirectionMean(double left, double right) { return DirectionMeanRad(DmsToRad(left), DmsToRad(right + 180.0)); }
+
+double TwoCRad(double l, double r) {
+    double x = Normalize2Pi(l - ReverseAzimuth(r));
     if (x > Pi) x -= TwoPi;
     return x * Rho;
 }
 
+double TwoC(double left, double right) { return TwoCRad(DmsToRad(left), DmsToRad(right)); }
+
+double IndexErrorRad(double l, double r) { return (l + r - TwoPi) / 2.0 * Rho; }
+
 double IndexError(double zenithLeft, double zenithRight) {
-    return (DmsToRad(zenithLeft) + DmsToRad(zenithRight) - TwoPi) / 2.0 * Rho;
+    return IndexErrorRad(DmsToRad(zenithLeft), DmsToRad(zenithRight));
 }
 
+double ZenithMeanRad(double l, double r) { return RadToDms((l + TwoPi - r) / 2.0); }
+
 double ZenithMean(double zenithLeft, double zenithRight) {
-    return RadToDms((DmsToRad(zenithLeft) + TwoPi - DmsToRad(zenithRight)) / 2.0);
+    return ZenithMeanRad(DmsToRad(zenithLeft), DmsToRad(zenithRight));
 }
 
 double ReducedDirection(double direction, double zero) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/angles.h"
 #include "foundation/date_time.h"
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
@@ -82,15 +83,25 @@ private:
 float AsSingle(double v) { return static_cast<float>(v); }
 
 // Direction and zenith lines: status, both faces (5 decimals), the face
-// combination (2 decimals) and the mean (6 decimals) of the written faces.
-std::string FaceLine(std::uint8_t status, double left, double right, double (*combination)(double, double),
-                     double (*mean)(double, double), double& leftWritten, double& rightWritten) {
+// combination (2 decimals) and the mean (6 decimals) of the written faces, each
+// face converted to radians once for both.
+enum class FaceKind { Direction, Zenith };
+
+std::string FaceLine(FaceKind kind, std::uint8_t status, double left, double right, double& leftWritten,
+                     double& rightWritten) {
     LineBuilder b;
     b.Int(status);
     leftWritten = b.NumRead(left, 5);
     rightWritten = b.NumRead(right, 5);
-    b.Num(combination(leftWritten, rightWritten), 2);
-    b.Num(mean(leftWritten, rightWritten), 6);
+    const double l = DmsToRad(leftWritten);
+    if (kind == FaceKind::Direction) {
+        b.Num(TwoCRad(l, DmsToRad(rightWritten)), 2);
+        b.Num(DirectionMeanRad(l, DmsToRad(rightWritten + 180.0)), 6);
+    } else {
+        const double r = DmsToRad(rightWritten);
+        b.Num(IndexErrorRad(l, r), 2);
+        b.Num(ZenithMeanRad(l, r), 6);
+    }
     return std::move(b.text);
 }
 
@@ -152,12 +163,12 @@ void AppendRoundLines(std::vector<std::string>& lines, const Tgeneral1Set& set, 
         out.prismCorrection.z = t.NumRead(rec.prismCorrection.z, 2);
         lines.push_back(std::move(t.text));
         if (rec.nH > 0) {
-            lines.push_back(FaceLine(rec.statusH, ReadingAt(rec, 0), ReadingAt(rec, n), TwoC, DirectionMean, kept[0],
+            lines.push_back(FaceLine(FaceKind::Direction, rec.statusH, ReadingAt(rec, 0), ReadingAt(rec, n), kept[0],
                                      kept[static_cast<std::size_t>(n)]));
         }
         if (rec.nV > 0) {
-            lines.push_back(FaceLine(rec.statusV, ReadingAt(rec, rec.nH), ReadingAt(rec, n + rec.nH), IndexError,
-                                     ZenithMean, kept[rec.nH], kept[static_cast<std::size_t>(n + rec.nH)]));
+            lines.push_back(FaceLine(FaceKind::Zenith, rec.statusV, ReadingAt(rec, rec.nH), ReadingAt(rec, n + rec.nH),
+                                     kept[rec.nH], kept[static_cast<std::size_t>(n + rec.nH)]));
         }
         if (rec.nS > 0) lines.push_back(DistanceLine(rec, kept));
         out.readings = std::move(kept);
