@@ -18,7 +18,12 @@ constexpr std::size_t kShortTextMax = 255;
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Repeated multiplication by 10.0 is exact up to 1e22, so those come from a table.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double PowerOfTen(int n) {
+    if (n >= 0 && n <= 22) return kExactPowers[n];
     double p = 1.0;
     for (int i = 0; i < n && p != std::numeric_limits<double>::infinity(); ++i) p *= 10.0;
     return p;

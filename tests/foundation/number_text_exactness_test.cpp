@@ -150,3 +150,23 @@ TEST(FormatterExactness, SameDegreesAsTheFrozenDmsReading) {
     for (double x : values) ExpectSameDegrees(x, failures);
     EXPECT_EQ(failures, 0) << "of " << values.size() << " values";
 }
+
+// The reader and the formatter take powers of ten up to 1e22 from a table of
+// literals; that holds only while repeated multiplication by 10.0 is exact.
+TEST(FormatterExactness, PowersOfTenByMultiplicationAreTheLiterals) {
+    double p = 1.0;
+    for (int n = 0; n <= 22; ++n) {
+        EXPECT_EQ(Bits(p), Bits(std::stod("1e" + std::to_string(n)))) << n;
+        p *= 10.0;
+    }
+    // Texts whose scaling uses every table entry read as the division by the product.
+    for (int k = 0; k <= 22; ++k) {
+        double q = 1.0;
+        for (int i = 0; i < k; ++i) q *= 10.0;
+        const std::string digits = "123456789012345";
+        const std::string text = k < 15 ? digits.substr(0, 15 - k) + "." + digits.substr(15 - k)
+                                        : "0." + std::string(static_cast<std::size_t>(k - 15), '0') + digits;
+        EXPECT_EQ(Bits(StrToFloatSafe(text)), Bits(123456789012345.0 / q)) << text;
+        EXPECT_EQ(Bits(StrToFloatSafe("7e" + std::to_string(k))), Bits(7.0 * q)) << k;
+    }
+}
