@@ -19,8 +19,9 @@ double DmsToDeg(double x) {
     char t[kFloatTextMax];
     const std::size_t len = FloatToStrFmtInto(t, x, 12, 9);
     const std::string_view text(t, len);
-    const std::size_t p = text.find('.');
-    if (p == std::string_view::npos || len != p + 10) return s * StrToFloatSafe(text);
+    // Nine decimals: the point stands ten bytes from the end.
+    const std::size_t p = len - 10;
+    if (len < 11 || t[p] != '.') return s * StrToFloatSafe(text);
     const bool negative = text.front() == '-';  // only -0 keeps its sign here
     const std::size_t from = negative ? 1 : 0;
     double degrees;
