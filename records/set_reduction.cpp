@@ -92,11 +92,13 @@ void ReduceRoundToZero(TDirSvy1Set& set, std::int32_t zeroId) {
         const double zd = DmsToRad(DirectionMean(set[d].left, set[d].right));
         zero = RadToDms(Normalize2Pi(zc + AngleDiff(zd, zc) / 2.0));
     }
+    // ReducedDirection with the zero converted once for the whole set.
+    const double zeroRad = DmsToRad(zero);
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (i == c || i == d) {
             set[i].result = 0.0;
         } else {
-            set[i].result = ReducedDirection(DirectionMean(set[i].left, set[i].right), zero);
+            set[i].result = RadToDms(Normalize2Pi(DmsToRad(DirectionMean(set[i].left, set[i].right)) - zeroRad));
         }
     }
 }
@@ -117,11 +119,12 @@ TIntFloat2s StationDirectionValues(TDirsvydatas& view) {
         for (const Tdirsvyvalue& e : set) {
             bool appended = false;
             TIntFloat2& t = FindOrAppend(table, e.id, appended);
-            if (appended) t.value2 = DmsToRad(e.result);
+            const double result = DmsToRad(e.result);
+            if (appended) t.value2 = result;
             t.count += 1;
             // Differences to the first reduced direction, folded into +-90 deg, so
             // values either side of 0/360 average correctly.
-            t.value += std::asin(std::sin(DmsToRad(e.result) - t.value2));
+            t.value += std::asin(std::sin(result - t.value2));
         }
     }
     for (TIntFloat2& t : table) t.value = RadToDms(Normalize2Pi(t.value / t.count + t.value2));
