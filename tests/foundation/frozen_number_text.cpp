@@ -1,6 +1,8 @@
 #include "frozen_number_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -17,6 +19,72 @@ double PowerOfTen(int n) {
     double p = 1.0;
     for (int i = 0; i < n && p != std::numeric_limits<double>::infinity(); ++i) p *= 10.0;
     return p;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr std::size_t kShortTextMax = 255;
+
+bool ParseNumber(std::string_view t, double& value) {
+    value = 0.0;
+    if (t.empty() || t.size() > kShortTextMax) return false;
+    std::size_t i = 0;
+    bool negative = false;
+    if (t[i] == '+' || t[i] == '-') {
+        negative = t[i] == '-';
+        ++i;
+    }
+    std::int64_t mantissa = 0;
+    int significant = 0;   // mantissa digits after the leading zeros
+    int fractionDigits = 0;
+    int digits = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
+        if (significant > 0 || t[i] != '0') ++significant;
+        if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        for (; i < t.size() && IsDigit(t[i]); ++i, ++digits, ++fractionDigits) {
+            if (significant > 0 || t[i] != '0') ++significant;
+            if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+        }
+    }
+    if (digits == 0) return false;
+    int exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            expNegative = t[i] == '-';
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < t.size() && IsDigit(t[i]); ++i, ++expDigits) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+        }
+        if (expDigits == 0) return false;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != t.size()) return false;
+
+    double v;
+    if (significant <= kDigitBudget) {
+        // One integer scaled once: the nearest double for the texts files hold.
+        const int power = exponent - fractionDigits;
+        v = static_cast<double>(mantissa);
+        // A zero mantissa stays zero whatever the exponent (no 0 * inf).
+        if (mantissa != 0 && power < 0) v /= PowerOfTen(-power);
+        else if (mantissa != 0 && power > 0) v *= PowerOfTen(power);
+        if (negative) v = -v;
+    } else {
+        // Longer mantissas would overflow the integer: let the library round them.
+        std::string_view body = t;
+        if (body.front() == '+') body.remove_prefix(1);
+        const auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+        if (res.ec != std::errc() || res.ptr != body.data() + body.size()) return false;
+    }
+    if (!std::isfinite(v)) return false;
+    value = v;
+    return true;
 }
 
 struct DigitText {
@@ -116,7 +184,17 @@ std::string FloatToStrFmt(double value, int width, int decimals) {
     return t;
 }
 
-// The reader is unchanged, so the live one stands in for its frozen copy.
+double StrToFloatSafe(std::string_view text, bool leadingOnly) {
+    std::string_view t = TrimBlanks(text);
+    if (leadingOnly) {
+        std::size_t run = 0;
+        while (run < t.size() && (t[run] == '-' || t[run] == '.' || IsDigit(t[run]))) ++run;
+        t = t.substr(0, run);
+    }
+    double v = 0.0;
+    return ParseNumber(t, v) ? v : 0.0;
+}
+
 double DmsToDeg(double x) {
     if (!std::isfinite(x)) return x;
     double s = 1.0;
@@ -126,10 +204,10 @@ double DmsToDeg(double x) {
     }
     const std::string t = frozen::FloatToStrFmt(x, 12, 9);
     const std::size_t p = t.find('.');
-    if (p == std::string::npos) return s * StrToFloatSafe(t);
-    const double degrees = StrToFloatSafe(t.substr(0, p));
-    const double minutes = StrToFloatSafe(t.substr(p + 1, 2));
-    const double seconds = StrToFloatSafe(t.substr(p + 3, 2) + "." + t.substr(p + 5, 5));
+    if (p == std::string::npos) return s * frozen::StrToFloatSafe(t);
+    const double degrees = frozen::StrToFloatSafe(t.substr(0, p));
+    const double minutes = frozen::StrToFloatSafe(t.substr(p + 1, 2));
+    const double seconds = frozen::StrToFloatSafe(t.substr(p + 3, 2) + "." + t.substr(p + 5, 5));
     return s * ((degrees + minutes / 60.0) + seconds / 3600.0);
 }
 

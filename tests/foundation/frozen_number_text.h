@@ -4,10 +4,12 @@
 // Never change it to follow the library.
 
 #include <string>
+#include <string_view>
 
 namespace frozen {
 
 std::string FloatToStrFmt(double value, int width, int decimals);
 double DmsToDeg(double x);
+double StrToFloatSafe(std::string_view text, bool leadingOnly = false);
 
 }  // namespace frozen

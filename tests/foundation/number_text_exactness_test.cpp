@@ -176,3 +176,38 @@ TEST(FormatterExactness, PowersOfTenByMultiplicationAreTheLiterals) {
         EXPECT_EQ(Bits(StrToFloatSafe("7e" + std::to_string(k))), Bits(7.0 * q)) << k;
     }
 }
+
+TEST(FormatterExactness, ReaderGivesTheSameBitsAsTheFrozenReader) {
+    std::vector<std::string> texts;
+    // Every text the formatter writes for the value table.
+    for (double v : FormatterTable()) {
+        for (int decimals : {0, 2, 4, 5, 6, 9}) texts.push_back(FloatToStrFmt(v, 12, decimals));
+        texts.push_back(FloatToStrFmt(v, 0, 0));
+    }
+    // The grammar's corners, blanks, junk and lengths.
+    for (const char* t : {"", " ", "12.5", " 12.5 ", "\t-3\r\n", "+7", "-", "+", ".", ".5", "5.", "-.5", "+.5e1", "1e3",
+                          "1E-3", "1e", "1e+", "1e-", "2.5e+22", "1e23", "1e-23", "1e400", "-1e400", "1e-400", "12,5",
+                          "+-5", "--5", "1.2.3", "0x10", "Nan", "+Inf", "-Inf", "12.5m", "1 2", "000123.4500",
+                          "0.000000000000000000001234", "1234567890123456", "12345678901234567890.5",
+                          "0.12345678901234567890", "00000000000000000001", "-0", "-0.000", "9e99999999999"})
+        texts.push_back(t);
+    texts.push_back(std::string(255, '1'));
+    texts.push_back(std::string(256, '1'));
+    texts.push_back("0." + std::string(253, '0'));
+    texts.push_back("0." + std::string(254, '0'));
+    int failures = 0;
+    for (const std::string& t : texts) {
+        for (bool leadingOnly : {false, true}) {
+            const double now = StrToFloatSafe(t, leadingOnly);
+            const double was = frozen::StrToFloatSafe(t, leadingOnly);
+            if (Bits(now) != Bits(was) && ++failures <= 20)
+                ADD_FAILURE() << "\"" << t << "\" leadingOnly " << leadingOnly << ": " << now << ", was " << was;
+        }
+        // A text inside a longer line, as the reader sees fields.
+        const std::string line = "x," + t + ",y";
+        if (Bits(StrToFloatSafe(std::string_view(line).substr(2, t.size()))) != Bits(frozen::StrToFloatSafe(t)) &&
+            ++failures <= 20)
+            ADD_FAILURE() << "field \"" << t << "\"";
+    }
+    EXPECT_EQ(failures, 0) << "of " << texts.size() << " texts";
+}
