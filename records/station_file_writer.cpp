@@ -53,6 +53,9 @@ class LineBuilder {
 public:
     std::string text;
 
+    // Room for the longest usual line (a target line), so it grows only once.
+    LineBuilder() { text.reserve(96); }
+
     void Field() {
         if (fields_++ > 0) text += FieldSep;
     }
