@@ -33,44 +33,55 @@ double PowerOfTen(int n) {
 bool ParseNumber(std::string_view t, double& value) {
     value = 0.0;
     if (t.empty() || t.size() > kShortTextMax) return false;
-    std::size_t i = 0;
+    const char* p = t.data();
+    const char* const end = p + t.size();
     bool negative = false;
-    if (t[i] == '+' || t[i] == '-') {
-        negative = t[i] == '-';
-        ++i;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
     }
     std::int64_t mantissa = 0;
-    int significant = 0;   // mantissa digits after the leading zeros
+    int significant = 0;  // mantissa digits after the leading zeros
+    // A run of digits: leading zeros add nothing, the first 15 significant
+    // digits make the mantissa, later ones are only counted.
+    const auto digitRun = [&](const char*& q) {
+        const char* const start = q;
+        if (significant == 0) {
+            while (q < end && *q == '0') ++q;
+        }
+        for (; q < end; ++q) {
+            const auto d = static_cast<unsigned>(*q - '0');
+            if (d > 9) break;
+            if (significant < kDigitBudget) mantissa = mantissa * 10 + d;
+            ++significant;
+        }
+        return static_cast<int>(q - start);
+    };
+    const int intDigits = digitRun(p);
     int fractionDigits = 0;
-    int digits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
-        if (significant > 0 || t[i] != '0') ++significant;
-        if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        fractionDigits = digitRun(p);
     }
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        for (; i < t.size() && IsDigit(t[i]); ++i, ++digits, ++fractionDigits) {
-            if (significant > 0 || t[i] != '0') ++significant;
-            if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
-        }
-    }
-    if (digits == 0) return false;
+    if (intDigits + fractionDigits == 0) return false;
     int exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool expNegative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            expNegative = t[i] == '-';
-            ++i;
+        if (p < end && (*p == '+' || *p == '-')) {
+            expNegative = *p == '-';
+            ++p;
         }
-        int expDigits = 0;
-        for (; i < t.size() && IsDigit(t[i]); ++i, ++expDigits) {
-            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+        const char* const expStart = p;
+        for (; p < end; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
+            if (exponent < 100000) exponent = exponent * 10 + static_cast<int>(d);
         }
-        if (expDigits == 0) return false;
+        if (p == expStart) return false;
         if (expNegative) exponent = -exponent;
     }
-    if (i != t.size()) return false;
+    if (p != end) return false;
 
     double v;
     if (significant <= kDigitBudget) {
