@@ -104,36 +104,43 @@ bool ParseNumber(std::string_view t, double& value) {
     return true;
 }
 
-// Digits of the fixed notation with a decimal carry to the left, in fixed
-// buffers: formatting never allocates. An empty integer part that receives a
-// carry becomes "1".
+// The fixed notation as it is written: the digits go straight into the caller's
+// buffer, and a decimal carry runs to the left through them. An integer part
+// that is all nines and receives a carry gets a new leading '1' (the text after
+// it moves on by one byte); a zero integer part stands as '0', so a carry into
+// it makes "1". Formatting never allocates.
 struct DigitText {
-    // A finite double has at most 309 integer digits; one more place for a carry.
-    char intBuf[312];
-    int intStart = 1;  // digits are intBuf[intStart, intEnd)
-    int intEnd = 1;
-    char decimals[kDigitBudget];
-    int decCount = 0;
+    char* buf;
+    std::size_t intAt;   // first integer digit
+    std::size_t intLen;  // integer digits (the '0' of a zero integer part included)
+    std::size_t len;     // bytes written
+    std::size_t decCount = 0;
 
-    int IntCount() const { return intEnd - intStart; }
-    void PutInt(char c) { intBuf[intEnd++] = c; }
-    void PutDecimal(char c) { decimals[decCount++] = c; }
-
-    void CarryAtEnd() {
-        for (int j = decCount; j-- > 0;) {
-            if (decimals[j] < '9') { ++decimals[j]; return; }
-            decimals[j] = '0';
-        }
-        CarryIntoInteger(IntCount());
+    std::size_t DecAt() const { return intAt + intLen + 1; }
+    void PutDecimal(char c) {
+        buf[len++] = c;
+        ++decCount;
     }
-    // Adds one at integer position pos-1 (pos counts digits from the left).
-    void CarryIntoInteger(int pos) {
-        for (int j = pos; j-- > 0;) {
-            char& c = intBuf[intStart + j];
+    void CarryAtEnd() {
+        const std::size_t at = DecAt();
+        for (std::size_t j = decCount; j-- > 0;) {
+            char& c = buf[at + j];
             if (c < '9') { ++c; return; }
             c = '0';
         }
-        intBuf[--intStart] = '1';
+        CarryIntoInteger(intLen);
+    }
+    // Adds one at integer position pos-1 (pos counts digits from the left).
+    void CarryIntoInteger(std::size_t pos) {
+        for (std::size_t j = pos; j-- > 0;) {
+            char& c = buf[intAt + j];
+            if (c < '9') { ++c; return; }
+            c = '0';
+        }
+        std::memmove(buf + intAt + 1, buf + intAt, len - intAt);
+        buf[intAt] = '1';
+        ++intLen;
+        ++len;
     }
 };
 
@@ -168,16 +175,16 @@ std::size_t FixedNotation(char* buf, double value, int k) {
         return static_cast<std::size_t>(out - buf);
     }
 
-    DigitText d;
     // Integer digits from the most significant, through the series a, a/10, ...
     double series[312];
     int n = 0;
     for (double s = a; s > 1.0 - kEps; s /= 10.0) series[n++] = s;
+    DigitText d{buf, static_cast<std::size_t>(out - buf), 0, 0};
     if (n > 0) {
         // Far below the 15th digit of huge values the differences lose all
         // precision; those places are written as '0' anyway, so keep them digits.
-        auto put = [&d](double digit) {
-            d.PutInt(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
+        auto put = [&out](double digit) {
+            *out++ = static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0)));
         };
         if (a < 1e18) {
             put(TruncSmall(series[n - 1]));
@@ -186,19 +193,24 @@ std::size_t FixedNotation(char* buf, double value, int k) {
             put(std::trunc(series[n - 1]));
             for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
         }
+        d.intLen = static_cast<std::size_t>(n);
+    } else {
+        *out++ = '0';
+        d.intLen = 1;
     }
+    d.len = static_cast<std::size_t>(out - buf);
 
     if (n > kDigitBudget) {
-        const bool roundUp = d.intBuf[d.intStart + kDigitBudget] >= '5';
-        for (int j = d.intStart + kDigitBudget; j < d.intEnd; ++j) d.intBuf[j] = '0';
+        const bool roundUp = buf[d.intAt + kDigitBudget] >= '5';
+        for (std::size_t j = d.intAt + kDigitBudget; j < d.len; ++j) buf[j] = '0';
         if (roundUp) d.CarryIntoInteger(kDigitBudget);
-        for (int j = d.intStart; j < d.intEnd; ++j) *out++ = d.intBuf[j];
         if (k > 0) {
-            *out++ = '.';
-            for (int i = 0; i < k; ++i) *out++ = '0';
+            buf[d.len++] = '.';
+            for (int i = 0; i < k; ++i) buf[d.len++] = '0';
         }
-        return static_cast<std::size_t>(out - buf);
+        return d.len;
     }
+    if (k > 0) buf[d.len++] = '.';
 
     // From here a < 1e15: every trunc below is of a small value.
     double f = n > 0 ? a - TruncSmall(a) : a;
@@ -232,15 +244,8 @@ std::size_t FixedNotation(char* buf, double value, int k) {
             }
         }
     }
-    while (d.decCount < k) d.PutDecimal('0');
-
-    if (d.IntCount() == 0) *out++ = '0';
-    for (int j = d.intStart; j < d.intEnd; ++j) *out++ = d.intBuf[j];
-    if (k > 0) {
-        *out++ = '.';
-        for (int i = 0; i < d.decCount; ++i) *out++ = d.decimals[i];
-    }
-    return static_cast<std::size_t>(out - buf);
+    while (d.decCount < static_cast<std::size_t>(k)) d.PutDecimal('0');
+    return d.len;
 }
 
 }  // namespace
