@@ -1,25 +1,75 @@
 #include "foundation/angles.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "foundation/number_text.h"
 
-double DmsToDeg(double x) {
+namespace {
+// DmsToDeg through the text, uncached.
+double DmsTextToDeg(double x) {
     if (!std::isfinite(x)) return x;
     double s = 1.0;
     if (x < 0) {
         s = -1.0;
         x = std::fabs(x);
     }
-    // Through the 9-decimal text: minutes and seconds are read as written.
-    const std::string t = FloatToStrFmt(x, 12, 9);
-    const std::size_t p = t.find('.');
-    if (p == std::string::npos) return s * StrToFloatSafe(t);
-    const double degrees = StrToFloatSafe(t.substr(0, p));
-    const double minutes = StrToFloatSafe(t.substr(p + 1, 2));
-    const double seconds = StrToFloatSafe(t.substr(p + 3, 2) + "." + t.substr(p + 5, 5));
+    // Through the 9-decimal text: minutes and seconds are read as written. The
+    // digits are taken as the number reader would take the three fields
+    // "ddd", "mm" and "ss.sssss": whole digit runs, the seconds scaled once by 1e5.
+    char t[kFloatTextMax];
+    const std::size_t len = FloatToStrFmtInto(t, x, 12, 9);
+    const std::string_view text(t, len);
+    // Nine decimals: the point stands ten bytes from the end.
+    const std::size_t p = len - 10;
+    if (len < 11 || t[p] != '.') return s * StrToFloatSafe(text);
+    const bool negative = text.front() == '-';  // only -0 keeps its sign here
+    const std::size_t from = negative ? 1 : 0;
+    double degrees;
+    if (p - from <= 15) {
+        std::int64_t whole = 0;
+        for (std::size_t i = from; i < p; ++i) whole = whole * 10 + (t[i] - '0');
+        degrees = static_cast<double>(whole);
+        if (negative) degrees = -degrees;
+    } else {
+        degrees = StrToFloatSafe(text.substr(0, p));  // the reader's own rounding of long runs
+    }
+    const double minutes = static_cast<double>((t[p + 1] - '0') * 10 + (t[p + 2] - '0'));
+    std::int32_t secondDigits = 0;
+    for (std::size_t i = p + 3; i < p + 10; ++i) secondDigits = secondDigits * 10 + (t[i] - '0');
+    const double seconds = static_cast<double>(secondDigits) / 100000.0;
     return s * ((degrees + minutes / 60.0) + seconds / 3600.0);
 }
+
+// The same reading is converted several times on its way through the 2C, the
+// means, the reduction and the views; a small per-thread table of the last
+// conversions keeps the costly text step to about once per value. Keyed by the
+// bits, so a hit returns exactly what the conversion gives.
+struct DmsMemo {
+    static constexpr int kBits = 8;
+    static constexpr std::size_t kSize = std::size_t{1} << kBits;
+    std::uint64_t key[kSize];
+    double value[kSize];
+    bool used[kSize] = {};
+};
+thread_local DmsMemo dmsMemo;
+}  // namespace
+
+double DmsToDeg(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - DmsMemo::kBits));
+    DmsMemo& m = dmsMemo;
+    if (m.used[slot] && m.key[slot] == bits) return m.value[slot];
+    const double deg = DmsTextToDeg(x);
+    m.key[slot] = bits;
+    m.value[slot] = deg;
+    m.used[slot] = true;
+    return deg;
+}
+
 
 double DegToDms(double x) {
     double s = 1.0;

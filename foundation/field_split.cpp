@@ -30,25 +30,37 @@ std::string CollapseSpaces(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> SplitToList(std::string_view text, std::string_view separator, int minCount) {
-    if (separator.empty()) return {std::string(text)};
-    std::string collapsed;
-    if (separator == " ") {
-        collapsed = CollapseSpaces(text);
-        text = collapsed;
+void SplitToViews(std::string_view text, std::string_view separator, int minCount,
+                  std::vector<std::string_view>& out) {
+    out.clear();
+    if (separator.empty()) {
+        out.push_back(text);
+        return;
     }
-    std::vector<std::string> items;
+    // Collapsed blanks: the items of the trimmed text between runs of spaces,
+    // the same items as splitting the collapsed copy at single spaces.
+    const bool blanks = separator == " ";
+    if (blanks) text = TrimBlanks(text);
     for (;;) {
         const std::size_t p = text.find(separator);
         if (p == std::string_view::npos) {
-            items.emplace_back(text);
+            out.push_back(text);
             break;
         }
-        items.emplace_back(text.substr(0, p));
-        text.remove_prefix(p + separator.size());
+        out.push_back(text.substr(0, p));
+        std::size_t next = p + separator.size();
+        if (blanks) {
+            while (next < text.size() && text[next] == ' ') ++next;
+        }
+        text.remove_prefix(next);
     }
-    if (minCount > 0 && items.size() < static_cast<std::size_t>(minCount)) items.resize(static_cast<std::size_t>(minCount));
-    return items;
+    if (minCount > 0 && out.size() < static_cast<std::size_t>(minCount)) out.resize(static_cast<std::size_t>(minCount));
+}
+
+std::vector<std::string> SplitToList(std::string_view text, std::string_view separator, int minCount) {
+    std::vector<std::string_view> views;
+    SplitToViews(text, separator, minCount, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::vector<std::string> SplitToList(std::string_view text, char separator, int minCount) {

@@ -18,6 +18,12 @@ char DetectSeparator(std::string_view text, std::string_view candidates = {});
 std::vector<std::string> SplitToList(std::string_view text, std::string_view separator, int minCount = 0);
 std::vector<std::string> SplitToList(std::string_view text, char separator, int minCount = 0);
 
+// The same split as SplitToList, as views into text (which must outlive them),
+// into out (cleared first, so one vector serves every line of a file). With the
+// single-space separator the items are those of the collapsed text.
+void SplitToViews(std::string_view text, std::string_view separator, int minCount,
+                  std::vector<std::string_view>& out);
+
 // Trims bytes 0..32 at both ends and turns runs of spaces inside into one space.
 std::string CollapseSpaces(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -17,7 +18,12 @@ constexpr std::size_t kShortTextMax = 255;
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Repeated multiplication by 10.0 is exact up to 1e22, so those come from a table.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double PowerOfTen(int n) {
+    if (n >= 0 && n <= 22) return kExactPowers[n];
     double p = 1.0;
     for (int i = 0; i < n && p != std::numeric_limits<double>::infinity(); ++i) p *= 10.0;
     return p;
@@ -27,44 +33,55 @@ double PowerOfTen(int n) {
 bool ParseNumber(std::string_view t, double& value) {
     value = 0.0;
     if (t.empty() || t.size() > kShortTextMax) return false;
-    std::size_t i = 0;
+    const char* p = t.data();
+    const char* const end = p + t.size();
     bool negative = false;
-    if (t[i] == '+' || t[i] == '-') {
-        negative = t[i] == '-';
-        ++i;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
     }
     std::int64_t mantissa = 0;
-    int significant = 0;   // mantissa digits after the leading zeros
+    int significant = 0;  // mantissa digits after the leading zeros
+    // A run of digits: leading zeros add nothing, the first 15 significant
+    // digits make the mantissa, later ones are only counted.
+    const auto digitRun = [&](const char*& q) {
+        const char* const start = q;
+        if (significant == 0) {
+            while (q < end && *q == '0') ++q;
+        }
+        for (; q < end; ++q) {
+            const auto d = static_cast<unsigned>(*q - '0');
+            if (d > 9) break;
+            if (significant < kDigitBudget) mantissa = mantissa * 10 + d;
+            ++significant;
+        }
+        return static_cast<int>(q - start);
+    };
+    const int intDigits = digitRun(p);
     int fractionDigits = 0;
-    int digits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits) {
-        if (significant > 0 || t[i] != '0') ++significant;
-        if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        fractionDigits = digitRun(p);
     }
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        for (; i < t.size() && IsDigit(t[i]); ++i, ++digits, ++fractionDigits) {
-            if (significant > 0 || t[i] != '0') ++significant;
-            if (significant <= kDigitBudget) mantissa = mantissa * 10 + (t[i] - '0');
-        }
-    }
-    if (digits == 0) return false;
+    if (intDigits + fractionDigits == 0) return false;
     int exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool expNegative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            expNegative = t[i] == '-';
-            ++i;
+        if (p < end && (*p == '+' || *p == '-')) {
+            expNegative = *p == '-';
+            ++p;
         }
-        int expDigits = 0;
-        for (; i < t.size() && IsDigit(t[i]); ++i, ++expDigits) {
-            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+        const char* const expStart = p;
+        for (; p < end; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
+            if (exponent < 100000) exponent = exponent * 10 + static_cast<int>(d);
         }
-        if (expDigits == 0) return false;
+        if (p == expStart) return false;
         if (expNegative) exponent = -exponent;
     }
-    if (i != t.size()) return false;
+    if (p != end) return false;
 
     double v;
     if (significant <= kDigitBudget) {
@@ -87,68 +104,123 @@ bool ParseNumber(std::string_view t, double& value) {
     return true;
 }
 
-// Digits of the fixed notation with a decimal carry to the left; an empty
-// integer part that receives a carry becomes "1".
+// The fixed notation as it is written: the digits go straight into the caller's
+// buffer, and a decimal carry runs to the left through them. An integer part
+// that is all nines and receives a carry gets a new leading '1' (the text after
+// it moves on by one byte); a zero integer part stands as '0', so a carry into
+// it makes "1". Formatting never allocates.
 struct DigitText {
-    std::string intDigits;   // '0'-'9'
-    std::string decimals;    // '0'-'9', written so far
+    char* buf;
+    std::size_t intAt;   // first integer digit
+    std::size_t intLen;  // integer digits (the '0' of a zero integer part included)
+    std::size_t len;     // bytes written
+    std::size_t decCount = 0;
 
+    std::size_t DecAt() const { return intAt + intLen + 1; }
+    void PutDecimal(char c) {
+        buf[len++] = c;
+        ++decCount;
+    }
     void CarryAtEnd() {
-        if (!decimals.empty()) {
-            for (std::size_t j = decimals.size(); j-- > 0;) {
-                if (decimals[j] < '9') { ++decimals[j]; return; }
-                decimals[j] = '0';
-            }
+        const std::size_t at = DecAt();
+        for (std::size_t j = decCount; j-- > 0;) {
+            char& c = buf[at + j];
+            if (c < '9') { ++c; return; }
+            c = '0';
         }
-        CarryIntoInteger(intDigits.size());
+        CarryIntoInteger(intLen);
     }
     // Adds one at integer position pos-1 (pos counts digits from the left).
     void CarryIntoInteger(std::size_t pos) {
         for (std::size_t j = pos; j-- > 0;) {
-            if (intDigits[j] < '9') { ++intDigits[j]; return; }
-            intDigits[j] = '0';
+            char& c = buf[intAt + j];
+            if (c < '9') { ++c; return; }
+            c = '0';
         }
-        intDigits.insert(intDigits.begin(), '1');
+        std::memmove(buf + intAt + 1, buf + intAt, len - intAt);
+        buf[intAt] = '1';
+        ++intLen;
+        ++len;
     }
 };
 
-std::string FixedNotation(double value, int k) {
-    std::string out;
-    if (std::signbit(value)) out.push_back('-');
+// std::trunc for values of magnitude below 2^63, by one conversion each way (the
+// sign of a zero result is lost, which no caller looks at).
+inline double TruncSmall(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
+
+// Whole numbers below this have exact digits from plain integer division, the
+// same digits the series below gives them.
+constexpr double kWholeFastLimit = 1e9;
+
+// Fixed notation with k decimals into buf; returns the length.
+std::size_t FixedNotation(char* buf, double value, int k) {
+    char* out = buf;
+    if (std::signbit(value)) *out++ = '-';
     const double a = std::fabs(value);
-    DigitText d;
+
+    if (a < kWholeFastLimit && a == std::trunc(a)) {
+        // A whole number: its digits, then k zeros (nothing can round).
+        char tmp[10];
+        int len = 0;
+        auto u = static_cast<std::uint32_t>(a);
+        do {
+            tmp[len++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (len > 0) *out++ = tmp[--len];
+        if (k > 0) {
+            *out++ = '.';
+            for (int i = 0; i < k; ++i) *out++ = '0';
+        }
+        return static_cast<std::size_t>(out - buf);
+    }
 
     // Integer digits from the most significant, through the series a, a/10, ...
-    std::vector<double> series;
-    for (double s = a; s > 1.0 - kEps; s /= 10.0) series.push_back(s);
-    const int n = static_cast<int>(series.size());
+    double series[312];
+    int n = 0;
+    for (double s = a; s > 1.0 - kEps; s /= 10.0) series[n++] = s;
+    DigitText d{buf, static_cast<std::size_t>(out - buf), 0, 0};
     if (n > 0) {
         // Far below the 15th digit of huge values the differences lose all
         // precision; those places are written as '0' anyway, so keep them digits.
-        auto put = [&d](double digit) {
-            d.intDigits.push_back(static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0))));
+        auto put = [&out](double digit) {
+            *out++ = static_cast<char>('0' + static_cast<int>(std::clamp(digit, 0.0, 9.0)));
         };
-        put(std::trunc(series[n - 1]));
-        for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
+        if (a < 1e18) {
+            put(TruncSmall(series[n - 1]));
+            for (int i = n - 2; i >= 0; --i) put(TruncSmall(series[i] - 10.0 * TruncSmall(series[i + 1])));
+        } else {
+            put(std::trunc(series[n - 1]));
+            for (int i = n - 2; i >= 0; --i) put(std::trunc(series[i] - 10.0 * std::trunc(series[i + 1])));
+        }
+        d.intLen = static_cast<std::size_t>(n);
+    } else {
+        *out++ = '0';
+        d.intLen = 1;
     }
+    d.len = static_cast<std::size_t>(out - buf);
 
     if (n > kDigitBudget) {
-        const bool roundUp = d.intDigits[kDigitBudget] >= '5';
-        for (std::size_t j = kDigitBudget; j < d.intDigits.size(); ++j) d.intDigits[j] = '0';
+        const bool roundUp = buf[d.intAt + kDigitBudget] >= '5';
+        for (std::size_t j = d.intAt + kDigitBudget; j < d.len; ++j) buf[j] = '0';
         if (roundUp) d.CarryIntoInteger(kDigitBudget);
-        out += d.intDigits;
-        if (k > 0) out += '.' + std::string(static_cast<std::size_t>(k), '0');
-        return out;
+        if (k > 0) {
+            buf[d.len++] = '.';
+            for (int i = 0; i < k; ++i) buf[d.len++] = '0';
+        }
+        return d.len;
     }
+    if (k > 0) buf[d.len++] = '.';
 
-    double f = n > 0 ? a - std::trunc(a) : a;
+    // From here a < 1e15: every trunc below is of a small value.
+    double f = n > 0 ? a - TruncSmall(a) : a;
     int D = std::min(k, kDigitBudget - n);
 
     if (n == 0 && f != 0.0) {
         // Leading zeros count against the decimals asked for, never past them.
         while (f < 0.1 - kEps && D > 0) {
             f *= 10.0;
-            d.decimals.push_back('0');
+            d.PutDecimal('0');
             --D;
         }
     }
@@ -157,26 +229,23 @@ std::string FixedNotation(double value, int k) {
         const double r = 0.5 / PowerOfTen(D);
         f = f + f * kEps;
         if (f >= r) f = f + r;
-        if (std::trunc(f) == 1.0) {
+        if (TruncSmall(f) == 1.0) {
             d.CarryAtEnd();
-            f = f - std::trunc(f);
+            f = f - 1.0;
         }
         for (int i = 0; i < D; ++i) {
-            f = f >= 1.0 ? (f - std::trunc(f)) * 10.0 : f * 10.0;
-            const int digit = static_cast<int>(std::trunc(f));
+            f = f >= 1.0 ? (f - TruncSmall(f)) * 10.0 : f * 10.0;
+            const int digit = static_cast<int>(f);
             if (digit >= 10) {
                 d.CarryAtEnd();
-                d.decimals.push_back('0');
+                d.PutDecimal('0');
             } else {
-                d.decimals.push_back(static_cast<char>('0' + digit));
+                d.PutDecimal(static_cast<char>('0' + digit));
             }
         }
     }
-    while (static_cast<int>(d.decimals.size()) < k) d.decimals.push_back('0');
-
-    out += d.intDigits.empty() ? std::string("0") : d.intDigits;
-    if (k > 0) out += '.' + d.decimals;
-    return out;
+    while (d.decCount < static_cast<std::size_t>(k)) d.PutDecimal('0');
+    return d.len;
 }
 
 }  // namespace
@@ -207,14 +276,30 @@ std::int32_t LeadingInt(std::string_view text) {
     return static_cast<std::int32_t>(v);
 }
 
+std::size_t FloatToStrFmtInto(char* buf, double value, int width, int decimals) {
+    if (std::isnan(value)) {
+        std::memcpy(buf, "Nan", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(buf, value > 0 ? "+Inf" : "-Inf", 4);
+        return 4;
+    }
+    if (width != 0) return FixedNotation(buf, value, std::clamp(decimals, 0, kDigitBudget));
+    std::size_t len = FixedNotation(buf, value, kDigitBudget);
+    while (len > 0 && buf[len - 1] == '0') --len;
+    if (len > 0 && buf[len - 1] == '.') --len;
+    return len;
+}
+
+void AppendFloatToStrFmt(std::string& out, double value, int width, int decimals) {
+    char buf[kFloatTextMax];
+    out.append(buf, FloatToStrFmtInto(buf, value, width, decimals));
+}
+
 std::string FloatToStrFmt(double value, int width, int decimals) {
-    if (std::isnan(value)) return "Nan";
-    if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-    if (width != 0) return FixedNotation(value, std::clamp(decimals, 0, kDigitBudget));
-    std::string t = FixedNotation(value, kDigitBudget);
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-    return t;
+    char buf[kFloatTextMax];
+    return std::string(buf, FloatToStrFmtInto(buf, value, width, decimals));
 }
 
 std::string FloatToStrFmt(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }
@@ -388,6 +473,54 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     // else is not UTF-8 and is cut as plain bytes.
     if (len > back && cut + len > maxBytes) return std::string(text.substr(0, cut));
     return std::string(text.substr(0, maxBytes));
+}
+
+namespace {
+// Length of the valid UTF-8 character at text[i]; 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    std::uint32_t cp = 0;
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) len = 2, cp = b & 0x1F;
+    else if ((b & 0xF0) == 0xE0) len = 3, cp = b & 0x0F;
+    else if ((b & 0xF8) == 0xF0) len = 4, cp = b & 0x07;
+    else return 0;
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+}  // namespace
+
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < text.size() && chars < maxChars) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t len = Utf8CharLength(text, i);
+        if (len == 0 || b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+        ++chars;
+    }
+    if (i < text.size()) out += "...";
+    out += '"';
+    return out;
 }
 
 std::string UpperAscii(std::string_view text) {

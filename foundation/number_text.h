@@ -37,6 +37,13 @@ std::int32_t LeadingInt(std::string_view text);
 // A set sign bit always gives '-' ("-0.00"). NaN gives "Nan", infinities "+Inf"/"-Inf".
 std::string FloatToStrFmt(double value, int width, int decimals);
 
+// The same text written into buf, which must hold kFloatTextMax bytes; returns
+// its length. No allocation: for lines built field by field and for DmsToDeg.
+inline constexpr std::size_t kFloatTextMax = 352;
+std::size_t FloatToStrFmtInto(char* buf, double value, int width, int decimals);
+// The same text appended to out.
+void AppendFloatToStrFmt(std::string& out, double value, int width, int decimals);
+
 // The usual call: fixed notation with `decimals` decimals (same as width 12).
 // For the shortest form call FloatToStrFmt(value, 0, 0).
 std::string FloatToStrFmt(double value, int decimals);
@@ -110,6 +117,11 @@ std::vector<std::string> RepeatedList(int n, std::string_view text);
 // The longest prefix of at most maxBytes bytes that does not end inside a UTF-8
 // character. Bytes that are not valid UTF-8 are cut as plain bytes.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
+
+// A text quoted for a message: at most maxChars characters, cut at a whole UTF-8
+// character with "..." after the cut; control bytes and bytes that are not UTF-8
+// are shown as \xNN, so a junk line gives a short, printable message.
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars = 40);
 
 // Upper-cases ASCII letters only; other bytes (UTF-8 included) stay as they are.
 std::string UpperAscii(std::string_view text);

@@ -21,26 +21,32 @@ TIntFloat2& FindOrAppend(TIntFloat2s& table, std::int32_t key, bool& appended) {
 
 }  // namespace
 
-double DirectionMean(double left, double right) {
-    const double l = DmsToRad(left);
-    const double r = DmsToRad(right + 180.0);
+double DirectionMeanRad(double l, double r) {
     // arcsin of the sine folds the face difference into +-90 deg, so faces that
     // straddle 0/360 still average to the right direction.
     return RadToDms(Normalize2Pi(l + std::asin(std::sin(r - l)) / 2.0));
 }
 
-double TwoC(double left, double right) {
-    double x = Normalize2Pi(DmsToRad(left) - ReverseAzimuth(DmsToRad(right)));
+double DirectionMean(double left, double right) { return DirectionMeanRad(DmsToRad(left), DmsToRad(right + 180.0)); }
+
+double TwoCRad(double l, double r) {
+    double x = Normalize2Pi(l - ReverseAzimuth(r));
     if (x > Pi) x -= TwoPi;
     return x * Rho;
 }
 
+double TwoC(double left, double right) { return TwoCRad(DmsToRad(left), DmsToRad(right)); }
+
+double IndexErrorRad(double l, double r) { return (l + r - TwoPi) / 2.0 * Rho; }
+
 double IndexError(double zenithLeft, double zenithRight) {
-    return (DmsToRad(zenithLeft) + DmsToRad(zenithRight) - TwoPi) / 2.0 * Rho;
+    return IndexErrorRad(DmsToRad(zenithLeft), DmsToRad(zenithRight));
 }
 
+double ZenithMeanRad(double l, double r) { return RadToDms((l + TwoPi - r) / 2.0); }
+
 double ZenithMean(double zenithLeft, double zenithRight) {
-    return RadToDms((DmsToRad(zenithLeft) + TwoPi - DmsToRad(zenithRight)) / 2.0);
+    return ZenithMeanRad(DmsToRad(zenithLeft), DmsToRad(zenithRight));
 }
 
 double ReducedDirection(double direction, double zero) {
@@ -86,11 +92,13 @@ void ReduceRoundToZero(TDirSvy1Set& set, std::int32_t zeroId) {
         const double zd = DmsToRad(DirectionMean(set[d].left, set[d].right));
         zero = RadToDms(Normalize2Pi(zc + AngleDiff(zd, zc) / 2.0));
     }
+    // ReducedDirection with the zero converted once for the whole set.
+    const double zeroRad = DmsToRad(zero);
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (i == c || i == d) {
             set[i].result = 0.0;
         } else {
-            set[i].result = ReducedDirection(DirectionMean(set[i].left, set[i].right), zero);
+            set[i].result = RadToDms(Normalize2Pi(DmsToRad(DirectionMean(set[i].left, set[i].right)) - zeroRad));
         }
     }
 }
@@ -111,11 +119,12 @@ TIntFloat2s StationDirectionValues(TDirsvydatas& view) {
         for (const Tdirsvyvalue& e : set) {
             bool appended = false;
             TIntFloat2& t = FindOrAppend(table, e.id, appended);
-            if (appended) t.value2 = DmsToRad(e.result);
+            const double result = DmsToRad(e.result);
+            if (appended) t.value2 = result;
             t.count += 1;
             // Differences to the first reduced direction, folded into +-90 deg, so
             // values either side of 0/360 average correctly.
-            t.value += std::asin(std::sin(DmsToRad(e.result) - t.value2));
+            t.value += std::asin(std::sin(result - t.value2));
         }
     }
     for (TIntFloat2& t : table) t.value = RadToDms(Normalize2Pi(t.value / t.count + t.value2));

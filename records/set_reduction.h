@@ -21,6 +21,14 @@ double ZenithMean(double zenithLeft, double zenithRight);
 // direction - zero in [0, 360) degrees (d.mmss).
 double ReducedDirection(double direction, double zero);
 
+// The same from faces already in radians (DmsToRad of the d.mmss values), for
+// callers that need several combinations of one pair. DirectionMean's right
+// face is taken as DmsToRad(right + 180) (d.mmss), as the d.mmss form does.
+double DirectionMeanRad(double leftRad, double rightPlus180Rad);
+double TwoCRad(double leftRad, double rightRad);
+double IndexErrorRad(double zenithLeftRad, double zenithRightRad);
+double ZenithMeanRad(double zenithLeftRad, double zenithRightRad);
+
 // ---- zero direction and set reduction --------------------------------------------
 
 // The id that occurs most often over all sets of the view (closing entries count

@@ -32,7 +32,7 @@ const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) 
     return i < lines.size() ? lines[i] : empty;
 }
 
-float ReadSingle(const std::string& field) { return static_cast<float>(StrToFloatSafe(field)); }
+float ReadSingle(std::string_view field) { return static_cast<float>(StrToFloatSafe(field)); }
 
 class StationReader {
 public:
@@ -52,21 +52,23 @@ private:
     const std::string& source_;
     float atmosA_ = 0, atmosB_ = 0, prismConstant_ = 0, ppm_ = 0;
     std::vector<double> turns_;  // eccentric turn (radians) given to each record of the current set
+    // Fields of the line at hand, as views into it: one vector for the whole text.
+    std::vector<std::string_view> f_, items_;
 
     [[noreturn]] static void Fail(std::size_t index, std::string what) { throw Failure{index, std::move(what)}; }
 
-    long long Int(const std::string& field, long long lo, long long hi, std::size_t index, const char* what) {
+    long long Int(std::string_view field, long long lo, long long hi, std::size_t index, const char* what) {
         // Blanks around the number are allowed.
         long long v = 0;
         const StrictIntStatus r = ParseStrictInt(TrimBlanks(field), lo, hi, v);
         if (r == StrictIntStatus::Ok) return v;
-        const std::string text = "\"" + std::string(TrimBlanks(field)) + "\"";
+        const std::string text = QuoteForMessage(TrimBlanks(field));
         if (r == StrictIntStatus::OutOfRange) {
             Fail(index, text + " is out of range for the " + what + " (" + IntText(lo) + " to " + IntText(hi) + ")");
         }
         Fail(index, text + " is not a valid integer for the " + what);
     }
-    std::uint8_t Byte(const std::string& field, std::size_t index, const char* what) {
+    std::uint8_t Byte(std::string_view field, std::size_t index, const char* what) {
         return static_cast<std::uint8_t>(Int(field, 0, 255, index, what));
     }
 
@@ -77,26 +79,28 @@ private:
 };
 
 void StationReader::ReadPointLine(const std::string& line, std::vector<std::string>& points) {
-    for (const std::string& item : SplitToList(line, FieldSep)) {
-        const std::vector<std::string> parts = SplitToList(item, ItemSep);
-        if (parts.size() < 2) continue;  // an item without ':' names nothing
-        points.emplace_back(TrimBlanks(parts[1]));
+    SplitToViews(line, std::string_view(&FieldSep, 1), 0, items_);
+    for (std::string_view item : items_) {
+        SplitToViews(item, std::string_view(&ItemSep, 1), 0, f_);
+        if (f_.size() < 2) continue;  // an item without ':' names nothing
+        points.emplace_back(TrimBlanks(f_[1]));
     }
 }
 
 std::size_t StationReader::ReadSet(std::size_t pos, TstnSurveydata& data) {
     const std::size_t at = pos + 1;
     if (at >= lines_.size() || IsMark(FirstChar(lines_[at]))) {
-        Fail(pos, "the set line after the set mark \"" + lines_[pos] + "\" is missing");
+        Fail(pos, "the set line after the set mark " + QuoteForMessage(lines_[pos]) + " is missing");
     }
-    const std::vector<std::string> f = SplitToList(lines_[at], FieldSep, 6);
+    SplitToViews(lines_[at], std::string_view(&FieldSep, 1), 6, f_);
+    const std::vector<std::string_view>& f = f_;
     Tgeneral1Set set;
     set.status = Byte(f[0], at, "set status");
     set.instHeight = ReadSingle(f[1]);
     set.temperature = ReadSingle(f[2]);
     set.pressure = ReadSingle(f[3]);
-    if (!TryTextToDateTime(f[4], set.startTime)) Fail(at, "\"" + f[4] + "\" is not a valid date and time");
-    if (!TryTextToTime(f[5], set.endTime)) Fail(at, "\"" + f[5] + "\" is not a valid time");
+    if (!TryTextToDateTime(std::string(f[4]), set.startTime)) Fail(at, QuoteForMessage(f[4]) + " is not a valid date and time");
+    if (!TryTextToTime(std::string(f[5]), set.endTime)) Fail(at, QuoteForMessage(f[5]) + " is not a valid time");
     set.atmosA = atmosA_;
     set.atmosB = atmosB_;
     set.prismConstant = prismConstant_;
@@ -118,7 +122,8 @@ const std::string& StationReader::KindLine(std::size_t pos, std::size_t next, co
 }
 
 std::size_t StationReader::ReadTarget(std::size_t pos, Tgeneral1Set& set) {
-    const std::vector<std::string> f = SplitToList(lines_[pos], FieldSep, 11);
+    SplitToViews(lines_[pos], std::string_view(&FieldSep, 1), 11, f_);
+    const std::vector<std::string_view>& f = f_;
     TgeneralSurvey rec;
     // The target mark is the number's sign; what follows it is the id.
     rec.id = static_cast<std::int32_t>(Int(f[0].substr(1), std::numeric_limits<std::int32_t>::min(),
@@ -136,21 +141,24 @@ std::size_t StationReader::ReadTarget(std::size_t pos, Tgeneral1Set& set) {
 
     std::size_t next = pos + 1;
     if (rec.nH > 0) {
-        const std::vector<std::string> d = SplitToList(KindLine(pos, next, "direction"), FieldSep, 3);
+        SplitToViews(KindLine(pos, next, "direction"), std::string_view(&FieldSep, 1), 3, f_);
+        const std::vector<std::string_view>& d = f_;
         rec.statusH = Byte(d[0], next, "direction status");
         rec.readings[0] = StrToFloatSafe(d[1]);
         rec.readings[static_cast<std::size_t>(n)] = StrToFloatSafe(d[2]);
         ++next;
     }
     if (rec.nV > 0) {
-        const std::vector<std::string> z = SplitToList(KindLine(pos, next, "zenith"), FieldSep, 3);
+        SplitToViews(KindLine(pos, next, "zenith"), std::string_view(&FieldSep, 1), 3, f_);
+        const std::vector<std::string_view>& z = f_;
         rec.statusV = Byte(z[0], next, "zenith status");
         rec.readings[rec.nH] = StrToFloatSafe(z[1]);
         rec.readings[static_cast<std::size_t>(n + rec.nH)] = StrToFloatSafe(z[2]);
         ++next;
     }
     if (rec.nS > 0) {
-        const std::vector<std::string> s = SplitToList(KindLine(pos, next, "distance"), FieldSep, 2 * rec.nS + 1);
+        SplitToViews(KindLine(pos, next, "distance"), std::string_view(&FieldSep, 1), 2 * rec.nS + 1, f_);
+        const std::vector<std::string_view>& s = f_;
         rec.statusS = Byte(s[0], next, "distance status");
         const int first = rec.nH + rec.nV;
         for (int j = 0; j < rec.nS; ++j) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/angles.h"
 #include "foundation/date_time.h"
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
@@ -36,10 +37,6 @@ std::string NameText(std::string_view text) {
 
 std::string Num(double value, int decimals) { return FloatToStrFmt(value, 12, decimals); }
 
-// The value as the file gives it back.
-double AsWritten(double value, int decimals) { return StrToFloatSafe(Num(value, decimals)); }
-float AsWritten(float value, int decimals) { return static_cast<float>(StrToFloatSafe(Num(value, decimals))); }
-
 std::string Join(const std::vector<std::string>& fields) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -49,79 +46,136 @@ std::string Join(const std::vector<std::string>& fields) {
     return line;
 }
 
+// One line built field by field straight into its text: each number is
+// formatted once, and where the file's own value is needed it is read back
+// from the text just written.
+class LineBuilder {
+public:
+    std::string text;
+
+    // Room for the longest usual line (a target line), so it grows only once.
+    LineBuilder() { text.reserve(96); }
+
+    void Field() {
+        if (fields_++ > 0) text += FieldSep;
+    }
+    void Text(std::string_view t) {
+        Field();
+        text += t;
+    }
+    void Int(long long v) {
+        Field();
+        AppendFloatToStrFmt(text, static_cast<double>(v), 12, 0);
+    }
+    void Num(double v, int decimals) {
+        Field();
+        AppendFloatToStrFmt(text, v, 12, decimals);
+    }
+    // The value as the file gives it back.
+    double NumRead(double v, int decimals) {
+        Field();
+        const std::size_t at = text.size();
+        AppendFloatToStrFmt(text, v, 12, decimals);
+        return StrToFloatSafe(std::string_view(text).substr(at));
+    }
+
+private:
+    int fields_ = 0;
+};
+
+float AsSingle(double v) { return static_cast<float>(v); }
+
 // Direction and zenith lines: status, both faces (5 decimals), the face
-// combination (2 decimals) and the mean (6 decimals) of the written faces.
-std::string FaceLine(std::uint8_t status, double left, double right, double (*combination)(double, double),
-                     double (*mean)(double, double)) {
-    const std::string l = Num(left, 5);
-    const std::string r = Num(right, 5);
-    const double lw = StrToFloatSafe(l);
-    const double rw = StrToFloatSafe(r);
-    return Join({IntText(status), l, r, Num(combination(lw, rw), 2), Num(mean(lw, rw), 6)});
+// combination (2 decimals) and the mean (6 decimals) of the written faces, each
+// face converted to radians once for both.
+enum class FaceKind { Direction, Zenith };
+
+std::string FaceLine(FaceKind kind, std::uint8_t status, double left, double right, double& leftWritten,
+                     double& rightWritten) {
+    LineBuilder b;
+    b.Int(status);
+    leftWritten = b.NumRead(left, 5);
+    rightWritten = b.NumRead(right, 5);
+    const double l = DmsToRad(leftWritten);
+    if (kind == FaceKind::Direction) {
+        b.Num(TwoCRad(l, DmsToRad(rightWritten)), 2);
+        b.Num(DirectionMeanRad(l, DmsToRad(rightWritten + 180.0)), 6);
+    } else {
+        const double r = DmsToRad(rightWritten);
+        b.Num(IndexErrorRad(l, r), 2);
+        b.Num(ZenithMeanRad(l, r), 6);
+    }
+    return std::move(b.text);
 }
 
-std::string DistanceLine(const TgeneralSurvey& rec) {
+std::string DistanceLine(const TgeneralSurvey& rec, onearray& kept) {
     const int n = ReadingsPerFace(rec);
     const int first = rec.nH + rec.nV;
-    std::vector<std::string> fields;
-    fields.reserve(static_cast<std::size_t>(2 * rec.nS + 3));
-    fields.push_back(IntText(rec.statusS));
+    LineBuilder b;
+    b.Int(rec.statusS);
     double lo = 0.0, hi = 0.0, sum = 0.0;
     int used = 0;
     const auto add = [&](int pos) {
-        std::string text = Num(ReadingAt(rec, pos), 4);
-        const double v = StrToFloatSafe(text);
+        const double v = b.NumRead(ReadingAt(rec, pos), 4);
+        kept[static_cast<std::size_t>(pos)] = v;
         if (v > 0.0) {  // a reading of 0 was not taken: written, but left out of range and mean
             lo = used == 0 ? v : std::min(lo, v);
             hi = used == 0 ? v : std::max(hi, v);
             sum += v;
             ++used;
         }
-        fields.push_back(std::move(text));
     };
     for (int j = 0; j < rec.nS; ++j) add(first + j);
     for (int j = 0; j < rec.nS; ++j) add(n + first + j);
-    fields.push_back(Num(used > 0 ? (hi - lo) * 1000.0 : 0.0, 1));
-    fields.push_back(Num(used > 0 ? sum / used : 0.0, 4));
-    return Join(fields);
+    b.Num(used > 0 ? (hi - lo) * 1000.0 : 0.0, 1);
+    b.Num(used > 0 ? sum / used : 0.0, 4);
+    return std::move(b.text);
 }
 
-// The station as a reader of its file sees it: every value the file holds
-// rounded to its written decimals, the readings the file does not keep at 0.
-TstnSurveydata AsWrittenStation(const TstnSurveydata& data) {
-    TstnSurveydata out = data;
-    for (Tgeneral1Set& set : out) {
-        set.instHeight = AsWritten(set.instHeight, 4);
-        set.temperature = AsWritten(set.temperature, 2);
-        set.pressure = AsWritten(set.pressure, 2);
-        for (TgeneralSurvey& rec : set.targets) {
-            const int n = ReadingsPerFace(rec);
-            onearray kept(static_cast<std::size_t>(2 * n + 1), 0.0);
-            const auto keep = [&](int pos, int decimals) {
-                kept[static_cast<std::size_t>(pos)] = AsWritten(ReadingAt(rec, pos), decimals);
-            };
-            if (rec.nH > 0) {
-                keep(0, 5);
-                keep(n, 5);
-            }
-            if (rec.nV > 0) {
-                keep(rec.nH, 5);
-                keep(n + rec.nH, 5);
-            }
-            for (int j = 0; j < rec.nS; ++j) {
-                keep(rec.nH + rec.nV + j, 4);
-                keep(n + rec.nH + rec.nV + j, 4);
-            }
-            kept.back() = AsWritten(TargetHeightOf(rec), 4);
-            rec.readings = std::move(kept);
-            rec.temperature = AsWritten(rec.temperature, 2);
-            rec.pressure = AsWritten(rec.pressure, 2);
-            rec.prismCorrection.x = AsWritten(rec.prismCorrection.x, 2);
-            rec.prismCorrection.y = AsWritten(rec.prismCorrection.y, 2);
-            rec.prismCorrection.z = AsWritten(rec.prismCorrection.z, 2);
+// The set's lines. written (a copy of the set) receives every value as the
+// file gives it back, the readings the file does not keep at 0: the station as
+// a reader of its file sees it.
+void AppendRoundLines(std::vector<std::string>& lines, const Tgeneral1Set& set, int k, Tgeneral1Set& written) {
+    lines.push_back(std::string(1, RoundMark) + IntText(static_cast<long long>(k) + 1));
+    LineBuilder head;
+    head.Int(set.status);
+    written.instHeight = AsSingle(head.NumRead(set.instHeight, 4));
+    written.temperature = AsSingle(head.NumRead(set.temperature, 2));
+    written.pressure = AsSingle(head.NumRead(set.pressure, 2));
+    head.Text(DateTimeText(set.startTime));
+    head.Text(TimeText(set.endTime));
+    lines.push_back(std::move(head.text));
+    for (std::size_t r = 0; r < set.targets.size(); ++r) {
+        const TgeneralSurvey& rec = set.targets[r];
+        TgeneralSurvey& out = written.targets[r];
+        const int n = ReadingsPerFace(rec);
+        onearray kept(static_cast<std::size_t>(2 * n + 1), 0.0);
+        LineBuilder t;
+        t.Field();
+        t.text += TargetMark;
+        AppendFloatToStrFmt(t.text, static_cast<double>(rec.id), 12, 0);
+        t.Int(rec.nH);
+        t.Int(rec.nV);
+        t.Int(rec.nS);
+        kept.back() = t.NumRead(TargetHeightOf(rec), 4);
+        t.Text(FieldText(rec.prismLabel.str()));
+        out.temperature = AsSingle(t.NumRead(rec.temperature, 2));
+        out.pressure = AsSingle(t.NumRead(rec.pressure, 2));
+        out.prismCorrection.x = t.NumRead(rec.prismCorrection.x, 2);
+        out.prismCorrection.y = t.NumRead(rec.prismCorrection.y, 2);
+        out.prismCorrection.z = t.NumRead(rec.prismCorrection.z, 2);
+        lines.push_back(std::move(t.text));
+        if (rec.nH > 0) {
+            lines.push_back(FaceLine(FaceKind::Direction, rec.statusH, ReadingAt(rec, 0), ReadingAt(rec, n), kept[0],
+                                     kept[static_cast<std::size_t>(n)]));
         }
+        if (rec.nV > 0) {
+            lines.push_back(FaceLine(FaceKind::Zenith, rec.statusV, ReadingAt(rec, rec.nH), ReadingAt(rec, n + rec.nH),
+                                     kept[rec.nH], kept[static_cast<std::size_t>(n + rec.nH)]));
+        }
+        if (rec.nS > 0) lines.push_back(DistanceLine(rec, kept));
+        out.readings = std::move(kept);
     }
-    return out;
 }
 
 void AddValue(std::vector<std::string>& fields, const TIntFloat2s& table, std::int32_t id, int decimals) {
@@ -137,8 +191,7 @@ void AddValue(std::vector<std::string>& fields, const TIntFloat2s& table, std::i
 }
 
 void AddResultLines(std::vector<std::string>& lines, const std::vector<std::string>& points,
-                    const TstnSurveydata& stored) {
-    const TstnSurveydata data = AsWrittenStation(stored);
+                    const TstnSurveydata& data) {
     const TIntFloat2s distances = StationDistanceValues(BuildDistanceByTarget(false, data));
     const TIntFloat2s zeniths = StationZenithValues(BuildZenithByTarget(false, data));
     const TIntFloat2s horizontal = StationHorizontalValues(BuildZenithDistanceByTarget(false, data));
@@ -175,22 +228,8 @@ std::vector<std::string> StationHeaderToLines(const TstnHeader& header) {
 std::vector<std::string> RoundToLines(const Tgeneral1Set& set, int k) {
     std::vector<std::string> lines;
     lines.reserve(2 + 4 * set.targets.size());
-    lines.push_back(std::string(1, RoundMark) + IntText(static_cast<long long>(k) + 1));
-    lines.push_back(Join({IntText(set.status), Num(set.instHeight, 4), Num(set.temperature, 2), Num(set.pressure, 2),
-                          DateTimeText(set.startTime), TimeText(set.endTime)}));
-    for (const TgeneralSurvey& rec : set.targets) {
-        const int n = ReadingsPerFace(rec);
-        lines.push_back(Join({std::string(1, TargetMark) + IntText(rec.id), IntText(rec.nH), IntText(rec.nV),
-                              IntText(rec.nS), Num(TargetHeightOf(rec), 4), FieldText(rec.prismLabel.str()),
-                              Num(rec.temperature, 2), Num(rec.pressure, 2), Num(rec.prismCorrection.x, 2),
-                              Num(rec.prismCorrection.y, 2), Num(rec.prismCorrection.z, 2)}));
-        if (rec.nH > 0) lines.push_back(FaceLine(rec.statusH, ReadingAt(rec, 0), ReadingAt(rec, n), TwoC, DirectionMean));
-        if (rec.nV > 0) {
-            lines.push_back(FaceLine(rec.statusV, ReadingAt(rec, rec.nH), ReadingAt(rec, n + rec.nH), IndexError,
-                                     ZenithMean));
-        }
-        if (rec.nS > 0) lines.push_back(DistanceLine(rec));
-    }
+    Tgeneral1Set written = set;
+    AppendRoundLines(lines, set, k, written);
     return lines;
 }
 
@@ -214,11 +253,10 @@ std::vector<std::string> StationToLines(const std::vector<std::string>& points, 
     }
     lines.push_back(std::move(line));
 
-    for (std::size_t k = 0; k < data.size(); ++k) {
-        for (std::string& l : RoundToLines(data[k], static_cast<int>(k))) lines.push_back(std::move(l));
-    }
+    TstnSurveydata written = data;
+    for (std::size_t k = 0; k < data.size(); ++k) AppendRoundLines(lines, data[k], static_cast<int>(k), written[k]);
     lines.push_back(std::string(1, ResultMark) + station);
-    AddResultLines(lines, points, data);
+    AddResultLines(lines, points, written);
     return lines;
 }
 

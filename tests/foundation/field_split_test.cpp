@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,4 +165,47 @@ TEST_F(LineFileTest, WriteLinesFileEndsEveryLineWithCrLf) {
 
     EXPECT_FALSE(WriteLinesFile((dir_ / "no" / "such" / "folder.txt").string(), {"x"}));
     EXPECT_FALSE(WriteLinesFile(dir_.string(), {"x"}));  // a folder is no file
+}
+
+namespace {
+// The splitter as it was before it handed out views: collapse, then cut.
+std::vector<std::string> SplitByCopies(std::string_view text, std::string_view separator, int minCount) {
+    if (separator.empty()) return {std::string(text)};
+    std::string collapsed;
+    if (separator == " ") {
+        collapsed = CollapseSpaces(text);
+        text = collapsed;
+    }
+    std::vector<std::string> items;
+    for (;;) {
+        const std::size_t p = text.find(separator);
+        if (p == std::string_view::npos) {
+            items.emplace_back(text);
+            break;
+        }
+        items.emplace_back(text.substr(0, p));
+        text.remove_prefix(p + separator.size());
+    }
+    if (minCount > 0 && items.size() < static_cast<std::size_t>(minCount)) items.resize(static_cast<std::size_t>(minCount));
+    return items;
+}
+}  // namespace
+
+TEST(SplitToViews, SameItemsAsSplittingCopies) {
+    std::mt19937 rng(5);
+    const char alphabet[] = {'a', 'b', ' ', ' ', ',', '\t', ';', '\n', '\r', ':'};
+    std::vector<std::string_view> views;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int len = static_cast<int>(rng() % 12);
+        for (int k = 0; k < len; ++k) text.push_back(alphabet[rng() % sizeof alphabet]);
+        for (std::string_view sep : {" ", ",", "\t", ":", "", ", "}) {
+            const int minCount = static_cast<int>(rng() % 5);
+            SplitToViews(text, sep, minCount, views);
+            const std::vector<std::string> expected = SplitByCopies(text, sep, minCount);
+            ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), expected)
+                << "text \"" << text << "\" separator \"" << sep << "\"";
+            ASSERT_EQ(SplitToList(text, sep, minCount), expected);
+        }
+    }
 }

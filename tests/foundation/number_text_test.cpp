@@ -458,3 +458,26 @@ TEST(NumberText, TrimTakesBlanksAndControlsOffBothEnds) {
     const std::string withNul("\0a\0", 3);
     EXPECT_EQ(Trim(withNul), "a");
 }
+
+TEST(QuoteForMessage, ShortPrintableAndCutAtAWholeCharacter) {
+    const std::string forty(40, 'a');
+    const struct { std::string text; std::string quoted; } cases[] = {
+        {"12a", "\"12a\""},
+        {"", "\"\""},
+        {forty, "\"" + forty + "\""},
+        {forty + "b", "\"" + forty + "...\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+        {"a\tb\r\n\x7f", "\"a\\x09b\\x0D\\x0A\\x7F\""},
+        // Chinese characters are 3 bytes each and count as one character.
+        {std::string(39, 'x') + "晴天", "\"" + std::string(39, 'x') + "晴...\""},
+        {"晴天", "\"晴天\""},
+        // Bytes that are not UTF-8: a lone continuation byte, a cut character, an overlong form.
+        {"a\xff\x80", "\"a\\xFF\\x80\""},
+        {"a\xe6\x99", "\"a\\xE6\\x99\""},
+        {"\xc0\xaf", "\"\\xC0\\xAF\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteForMessage(c.text), c.quoted);
+    EXPECT_EQ(QuoteForMessage("abcdef", 3), "\"abc...\"");
+    // A megabyte of junk still gives a short message.
+    EXPECT_LE(QuoteForMessage(std::string(1 << 20, '\0')).size(), 4u * 40 + 5);
+}

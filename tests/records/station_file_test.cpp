@@ -549,3 +549,37 @@ TEST(StationFile, ReadingWithCorrections) {
     EXPECT_EQ(data[0].targets[0].readings[2], 100.0);
     EXPECT_EQ(data[0].targets[0].readings[0], 10.0);
 }
+
+TEST(StationFile, BrokenFieldIsQuotedShortInTheMessage) {
+    const Lines hand = HandLines();
+    const std::string junk = "9" + std::string(1 << 20, '\0') + "x";
+    const struct { std::size_t line; std::string text; const char* after; } cases[] = {
+        {7, junk + ",1.5000,20.00,1013.25,2024-05-06 09:00:00,09:20:00", " is not a valid integer for the set status"},
+        {7, "0,1.5000,20.00,1013.25," + junk + ",09:20:00", " is not a valid date and time"},
+        {9, junk + ",0.00100,180.00200,-10.00,0.001500", " is not a valid integer for the direction status"},
+    };
+    const std::string quoted = "\"9\\x00\\x00\\x00";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        Lines l = hand;
+        l[c.line - 1] = c.text;
+        std::vector<std::string> points;
+        TstnSurveydata data;
+        const TstationReadResult r = LinesToStation(l, points, data, false, "S1.TXT");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, static_cast<int>(c.line));
+        EXPECT_EQ(r.message.rfind("S1.TXT, line " + std::to_string(c.line) + ": " + quoted, 0), 0u) << r.message;
+        EXPECT_NE(r.message.find("...\"" + std::string(c.after)), std::string::npos) << r.message;
+        EXPECT_LT(r.message.size(), 250u);
+        EXPECT_EQ(r.message.find('\0'), std::string::npos);
+    }
+    // The set mark line of a set without its set line is quoted the same way.
+    Lines cut(hand.begin(), hand.begin() + 21);
+    cut.push_back("=" + junk);
+    std::vector<std::string> points;
+    TstnSurveydata data;
+    const TstationReadResult r = LinesToStation(cut, points, data, false, "S1.TXT");
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(r.message.size(), 250u);
+    EXPECT_NE(r.message.find("the set mark \"=9\\x00"), std::string::npos) << r.message;
+}
