@@ -2,14 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "foundation/number_text.h"
 
-namespace {
-// DmsToDeg through the text, uncached.
-double DmsTextToDeg(double x) {
+double DmsToDeg(double x) {
     if (!std::isfinite(x)) return x;
     double s = 1.0;
     if (x < 0) {
@@ -42,34 +39,6 @@ double DmsTextToDeg(double x) {
     const double seconds = static_cast<double>(secondDigits) / 100000.0;
     return s * ((degrees + minutes / 60.0) + seconds / 3600.0);
 }
-
-// The same reading is converted several times on its way through the 2C, the
-// means, the reduction and the views; a small per-thread table of the last
-// conversions keeps the costly text step to about once per value. Keyed by the
-// bits, so a hit returns exactly what the conversion gives.
-struct DmsMemo {
-    static constexpr int kBits = 8;
-    static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    std::uint64_t key[kSize];
-    double value[kSize];
-    bool used[kSize] = {};
-};
-thread_local DmsMemo dmsMemo;
-}  // namespace
-
-double DmsToDeg(double x) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - DmsMemo::kBits));
-    DmsMemo& m = dmsMemo;
-    if (m.used[slot] && m.key[slot] == bits) return m.value[slot];
-    const double deg = DmsTextToDeg(x);
-    m.key[slot] = bits;
-    m.value[slot] = deg;
-    m.used[slot] = true;
-    return deg;
-}
-
 
 double DegToDms(double x) {
     double s = 1.0;

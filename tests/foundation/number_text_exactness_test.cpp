@@ -148,12 +148,6 @@ TEST(FormatterExactness, SameDegreesAsTheFrozenDmsReading) {
                      -std::numeric_limits<double>::infinity()})
         AddWithNeighbours(values, v);
     for (double x : values) ExpectSameDegrees(x, failures);
-    // Repeated conversions come from the per-thread table of the last ones: again,
-    // each value right after itself and after its neighbours.
-    for (double x : values) {
-        ExpectSameDegrees(x, failures);
-        ExpectSameDegrees(x, failures);
-    }
     EXPECT_EQ(failures, 0) << "of " << values.size() << " values";
 }
 
