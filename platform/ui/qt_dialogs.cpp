@@ -49,6 +49,14 @@ QString captionOrTitle(const std::string& caption)
 
 QtDialogs::QtDialogs(QWidget* parentWidget, QObject* parent) : QObject(parent), parentWidget_(parentWidget) {}
 
+QWidget* QtDialogs::boxParent() const
+{
+    // A question asked while a modal window is open belongs over that window, not behind it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return parentWidget_.data();
+}
+
 template <class F>
 auto QtDialogs::onUiThread(F&& f) -> decltype(f())
 {
@@ -68,7 +76,7 @@ int QtDialogs::ask(const std::string& caption, const std::string& text, DlgType 
 {
     return onUiThread([&]() -> int {
         QMessageBox box(iconOf(type), captionOrTitle(caption), ToQString(text), QMessageBox::NoButton,
-                        parentWidget_.data());
+                        boxParent());
         if (buttons == 0)
             buttons = DlgBtnOK;
         for (const auto& b : kButtons)
@@ -95,7 +103,7 @@ void QtDialogs::notice(const std::string& caption, const std::string& text)
 {
     onUiThread([&] {
         QMessageBox box(QMessageBox::NoIcon, captionOrTitle(caption), ToQString(text), QMessageBox::Ok,
-                        parentWidget_.data());
+                        boxParent());
         box.exec();
     });
 }
@@ -104,7 +112,7 @@ bool QtDialogs::inputQuery(const std::string& caption, const std::string& prompt
 {
     return onUiThread([&]() -> bool {
         bool ok = false;
-        const QString typed = QInputDialog::getText(parentWidget_.data(), captionOrTitle(caption),
+        const QString typed = QInputDialog::getText(boxParent(), captionOrTitle(caption),
                                                     ToQString(prompt), QLineEdit::Normal,
                                                     ToQString(value), &ok);
         if (ok)
@@ -117,7 +125,7 @@ bool QtDialogs::openFile(const std::string& caption, const std::string& filter,
                          const std::string& initialDir, std::string& path)
 {
     return onUiThread([&]() -> bool {
-        const QString chosen = QFileDialog::getOpenFileName(parentWidget_.data(), ToQString(caption),
+        const QString chosen = QFileDialog::getOpenFileName(boxParent(), ToQString(caption),
                                                             ToQString(initialDir), ToQString(filter));
         if (chosen.isEmpty())
             return false;
@@ -130,7 +138,7 @@ bool QtDialogs::saveFile(const std::string& caption, const std::string& filter,
                          const std::string& initialDir, std::string& path)
 {
     return onUiThread([&]() -> bool {
-        const QString chosen = QFileDialog::getSaveFileName(parentWidget_.data(), ToQString(caption),
+        const QString chosen = QFileDialog::getSaveFileName(boxParent(), ToQString(caption),
                                                             ToQString(initialDir), ToQString(filter));
         if (chosen.isEmpty())
             return false;
@@ -143,7 +151,7 @@ bool QtDialogs::chooseFolder(const std::string& caption, const std::string& init
 {
     return onUiThread([&]() -> bool {
         const QString chosen =
-            QFileDialog::getExistingDirectory(parentWidget_.data(), ToQString(caption), ToQString(initialDir));
+            QFileDialog::getExistingDirectory(boxParent(), ToQString(caption), ToQString(initialDir));
         if (chosen.isEmpty())
             return false;
         path = ToStdString(chosen);

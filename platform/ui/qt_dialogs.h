@@ -17,7 +17,8 @@ class QtDialogs : public QObject, public IDialogs {
 public:
     explicit QtDialogs(QWidget* parentWidget = nullptr, QObject* parent = nullptr);
 
-    // Parent of the boxes (usually the main window); may be changed at any time on the UI thread.
+    // Parent of the boxes (usually the main window) while no modal window is open; may be
+    // changed at any time on the UI thread.
     void setParentWidget(QWidget* w) { parentWidget_ = w; }
 
     int ask(const std::string& caption, const std::string& text, DlgType type,
@@ -33,6 +34,7 @@ public:
                       std::string& path) override;
 
 private:
+    QWidget* boxParent() const;
     template <class F>
     auto onUiThread(F&& f) -> decltype(f());
 
