@@ -29,8 +29,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+    return *static_cast<QApplication*>(QApplication::instance());
 }
 
 // Plays the user: acts on each modal box as it appears, in order, and notes what it saw.
