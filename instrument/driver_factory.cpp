@@ -51,8 +51,9 @@ void CreateInstrumentDriver(std::string& errorText, std::unique_ptr<TTheodoliteS
     made->SetDistanceCorrections(settings.prismConstantMm, settings.ppm);
     made->OpenPort(errorText, port.portName, port.baud, port.byteSize, port.parity, port.stopBits);
     made->Connected = errorText.empty();
-    if (made->Connected)
-        made->ReadIdentity(false);
+    // A port that opens with nothing behind it stays connected (an instrument switched on
+    // later works), but is not reported as a connection.
+    made->Answered = made->Connected && made->ReadIdentity(false);
     made->SetTimeouts(65535, 0, 0, 10, 1000);
     driver = std::move(made);
 }

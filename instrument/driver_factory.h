@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+// Shown when the port opened but the identity request got no usable reply.
+inline constexpr char ConnectNoAnswerText[] = "端口已打开, 但仪器没有应答!";
+inline constexpr char LabelNoAnswer[] = "仪器未应答";
+
 // Makes a driver of one family: (trimmed model, motorised, reply time-out in s, services).
 using TDriverMaker = std::function<std::unique_ptr<TTheodoliteServer>(
     const std::string& model, bool motorised, int replyTimeoutS, const TDriverServices& services)>;
@@ -27,7 +31,7 @@ struct TDriverCatalog {
 //    "不支持该仪器类型！" + CR + model, errorText "连接仪器失败!", driver left empty.
 //  - Otherwise brand, model, serial number and corrections come from the settings, the port
 //    is opened (errorText is the port's error, empty when connected), and a connected
-//    driver reads the instrument's identity.
+//    driver reads the instrument's identity; Answered tells whether it replied.
 void CreateInstrumentDriver(std::string& errorText, std::unique_ptr<TTheodoliteServer>& driver,
                             const TInstrumentSettings& settings, const TPortSettings& port,
                             const TDriverServices& services, const TDriverCatalog& catalog);

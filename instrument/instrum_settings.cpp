@@ -265,14 +265,17 @@ TConnectOutcome Connect(TInstrumControls& c, TInstrumentState& state, const TDri
     TTheodoliteServer* driver = state.CurrentDriver.get();
     if (!out.error.empty()) {
         out.resultText = out.error;
-    } else {
+    } else if (driver && driver->Answered) {
         out.resultText = "连接成功!";
-        if (driver) {
-            c.serial.SelectAdding(driver->SerialNumber, true);
+        c.serial.SelectAdding(driver->SerialNumber, true);
+        driver->SetTimeouts(65535, 0, 0, 10, 1000);
+    } else {
+        // Nothing read from the instrument: the serial box keeps what the user chose.
+        out.resultText = ConnectNoAnswerText;
+        if (driver)
             driver->SetTimeouts(65535, 0, 0, 10, 1000);
-        }
     }
-    out.connected = driver && driver->Connected;
+    out.connected = driver && driver->Connected && driver->Answered;
     out.labelText = c.model.Text();
     return out;
 }

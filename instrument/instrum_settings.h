@@ -110,12 +110,13 @@ struct TConnectOutcome {
     bool started = false;     // false: a number box was not a whole number; nothing changed
     std::string error;        // the conversion message or the factory's error text
     std::string resultText;   // Edit6
-    bool connected = false;   // LblInst drawn green
+    bool connected = false;   // LblInst drawn green: the port is open and the instrument answered
     std::string labelText;    // LblInst: the model box text
 };
 
 // Replaces the current driver by a connected one for the boxes' instrument; a connected
-// driver's serial number is added to the serial box and selected.
+// driver's serial number is added to the serial box and selected. A port that opens with no
+// answering instrument behind it keeps its driver but reports ConnectNoAnswerText.
 TConnectOutcome Connect(TInstrumControls& c, TInstrumentState& state, const TDriverServices& services,
                         const TDriverCatalog& catalog);
 

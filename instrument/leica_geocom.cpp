@@ -471,11 +471,13 @@ void TLeicaTPS1000::SetAtmosphere(double temperature, double pressure)
             Fixed(temperature, 2));
 }
 
-void TLeicaTPS1000::ReadIdentity(bool)
+bool TLeicaTPS1000::ReadIdentity(bool)
 {
     const int rc = Request("%R1Q,5003:");
-    if (Usable(rc, 1) && !ReplyValues[0].empty())
-        SerialNumber = ReplyValues[0];
+    if (!Usable(rc, 1) || ReplyValues[0].empty())
+        return false;
+    SerialNumber = ReplyValues[0];
+    return true;
 }
 
 // ---- TPS1200

@@ -43,7 +43,7 @@ public:
     void SetStakeoutPoint(const std::string& name, const coor_3& point) override;
     void GetAtmosphere(coor_2& tp) override;
     void SetAtmosphere(double temperature, double pressure) override;
-    void ReadIdentity(bool flag) override;
+    bool ReadIdentity(bool flag) override;
 
 protected:
     // Command := text, then Transact.

@@ -267,10 +267,11 @@ void TsokkiaSet::SetAtmosphere(double temperature, double pressure)
                Fixed(pressure, 2) + ",,,");
 }
 
-void TsokkiaSet::ReadIdentity(bool)
+bool TsokkiaSet::ReadIdentity(bool)
 {
     if (!Usable(Query("A"), 2))
-        return;
+        return false;
     Model = ReplyValues[0];
     SerialNumber = ReplyValues[1];
+    return true;
 }

@@ -49,7 +49,7 @@ public:
     void SetStakeoutPoint(const std::string& name, const coor_3& point) override;
     void GetAtmosphere(coor_2& tp) override;
     void SetAtmosphere(double temperature, double pressure) override;
-    void ReadIdentity(bool flag) override;
+    bool ReadIdentity(bool flag) override;
 
 protected:
     // A query: ExpectReply on, LastKind := kind, then Transact.

@@ -137,7 +137,7 @@ double TTheodoliteServer::GetInstrumentHeight() { return 0.0; }
 void TTheodoliteServer::SetStakeoutPoint(const std::string&, const coor_3&) {}
 void TTheodoliteServer::GetAtmosphere(coor_2&) {}
 void TTheodoliteServer::SetAtmosphere(double, double) {}
-void TTheodoliteServer::ReadIdentity(bool) {}
+bool TTheodoliteServer::ReadIdentity(bool) { return false; }
 
 // ---- request cycle
 
@@ -164,14 +164,17 @@ bool TTheodoliteServer::SendCurrentCommand()
     return SendCommand(Command, true, true);
 }
 
-void TTheodoliteServer::WaitFixed(int ms)
+void TTheodoliteServer::WaitFixed(int ms, const std::string& caption)
 {
     // The instrument's processing time. Compared on the monotonic clock, slept in short
     // steps rather than spun.
     IClock& clock = Clock();
     const double deadline = clock.monotonicMs() + ms;
-    for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs())
+    for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs()) {
+        if (Services.waitStep)
+            Services.waitStep(caption);
         clock.sleepMs(StepMs(deadline - now, PollStepMs));
+    }
 }
 
 int TTheodoliteServer::Transact(int waitMs, std::uint8_t readMode, const std::string& caption)
@@ -181,7 +184,7 @@ int TTheodoliteServer::Transact(int waitMs, std::uint8_t readMode, const std::st
         return -1;
     if (Command.empty() || !SendCurrentCommand())
         return -1;
-    WaitFixed(waitMs <= 0 ? 500 : waitMs);
+    WaitFixed(waitMs <= 0 ? 500 : waitMs, caption);
     if (!ExpectReply)
         return -1;
     std::string reply;
@@ -222,6 +225,8 @@ void TTheodoliteServer::ReadReply(std::string& reply, std::uint8_t readMode, con
             }
             continue;
         }
+        if (Services.waitStep)
+            Services.waitStep(caption);
         // Sleep until bytes arrive (or a short step passes), so the reply is taken as soon
         // as its terminator is in without spinning a core.
         if (WaitForInput(StepMs(deadline - clock.monotonicMs(), PollStepMs)) == SerialPort::WaitResult::HungUp) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,10 @@ struct TPortSettings {
 struct TDriverServices {
     IClock* clock = nullptr;
     IDialogs* dialogs = nullptr;
+    // Called at every poll step of a request's waits with the request's caption, on the
+    // thread that waits. A window layer sets it to keep itself painted and to show the wait;
+    // it must return at once on any thread but its own.
+    std::function<void(const std::string& caption)> waitStep = {};
 };
 
 // ---- the driver ---------------------------------------------------------------------
@@ -93,6 +98,8 @@ public:
     std::string Model;
     std::string SerialNumber;
     std::atomic<bool> Connected{false};
+    // The instrument answered the identity request when the port was opened.
+    bool Answered = false;
     std::int32_t FaceChangeTimeMs = 0;
     std::int32_t FullTurnTimeMs = 0;
     std::int32_t DistanceWaitMs = 0;
@@ -134,7 +141,8 @@ public:
     // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no reading.
     virtual void GetAtmosphere(coor_2& tp);
     virtual void SetAtmosphere(double temperature, double pressure);
-    virtual void ReadIdentity(bool flag);
+    // True when a usable reply came.
+    virtual bool ReadIdentity(bool flag);
 
     // ---- the request cycle
     void SetFraming(const std::string& replyTerminator, const std::string& commandPrefix,
@@ -208,7 +216,7 @@ protected:
     static constexpr int PollStepMs = 20;
 
     // Spends ms of the clock without reading the port.
-    void WaitFixed(int ms);
+    void WaitFixed(int ms, const std::string& caption = CaptionReceive);
 
     TDriverServices Services;
 

@@ -1,6 +1,7 @@
 #include "measuring/instrument_controls.h"
 
 #include "foundation/number_text.h"
+#include "instrument/driver_factory.h"
 
 namespace rondavo {
 
@@ -14,6 +15,11 @@ std::string InstrumentRefusal(const TRondavoState& state, const TInstrumentState
 bool DriverConnected(const TTheodoliteServer* driver)
 {
     return driver && driver->Connected;
+}
+
+bool DriverAnswering(const TTheodoliteServer* driver)
+{
+    return DriverConnected(driver) && driver->Answered;
 }
 
 bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatureText,
@@ -59,6 +65,7 @@ void ApplyMeasureMode(TTheodoliteServer& driver, int mode)
 TConnectionLabel LabelAfterSettingsWindow(const TTheodoliteServer* driver)
 {
     if (!DriverConnected(driver)) return TConnectionLabel{LabelNotConnected, false};
+    if (!driver->Answered) return TConnectionLabel{LabelNoAnswer, false};
     return TConnectionLabel{driver->Model + LabelConnected, true};
 }
 

@@ -23,6 +23,8 @@ std::string InstrumentRefusal(const TRondavoState& state, const TInstrumentState
 
 // True when a driver exists and its port is connected.
 bool DriverConnected(const TTheodoliteServer* driver);
+// Connected, and the instrument answered when the port was opened.
+bool DriverAnswering(const TTheodoliteServer* driver);
 
 // "设": both edits must be numbers, else error gets the notice and nothing is sent (a
 // garbled edit read as 0 would put about +280 ppm on every later distance).
@@ -51,8 +53,8 @@ struct TConnectionLabel {
     bool connected = false;  // drawn green, else red
 };
 
-// Label37 after the instrument settings window: the model followed by "已连接", or
-// "未连接".
+// Label37 after the instrument settings window: the model followed by "已连接", LabelNoAnswer
+// (red) when the port is open but the instrument did not answer, or "未连接".
 TConnectionLabel LabelAfterSettingsWindow(const TTheodoliteServer* driver);
 
 }  // namespace rondavo

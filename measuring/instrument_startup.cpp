@@ -76,9 +76,13 @@ TConnectOutcome ConnectInstrument(TInstrumentState& instrument, const std::strin
     outcome.connectAttempted = true;
     std::string errorText;
     CreateInstrumentDriver(errorText, instrument.CurrentDriver, s.instrument, s.port, services, catalog);
-    outcome.error = errorText;
-    outcome.connected = errorText.empty() && instrument.CurrentDriver && instrument.CurrentDriver->Connected;
-    outcome.label = outcome.connected ? "已连接" + instrument.CurrentDriver->Model : std::string("未连接");
+    const TTheodoliteServer* driver = instrument.CurrentDriver.get();
+    const bool portOpen = errorText.empty() && driver && driver->Connected;
+    outcome.connected = portOpen && driver->Answered;
+    outcome.error = portOpen && !outcome.connected ? std::string(ConnectNoAnswerText) : errorText;
+    outcome.label = outcome.connected ? "已连接" + driver->Model
+                    : portOpen        ? std::string(LabelNoAnswer)
+                                      : std::string("未连接");
 
     instrument.PrismNames.clear();
     instrument.PrismCorrections.clear();

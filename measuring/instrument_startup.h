@@ -29,8 +29,8 @@ struct TConnectOutcome {
     bool parsed = false;        // false: conversion error, no driver created or replaced
     std::string error;          // the conversion error, or the factory's error text
     bool connectAttempted = false;
-    bool connected = false;
-    std::string label;          // "已连接" + model, or "未连接" (only after a connect attempt)
+    bool connected = false;     // the port is open and the instrument answered
+    std::string label;          // "已连接" + model, LabelNoAnswer or "未连接" (after a connect attempt)
 };
 
 // ConnectInstrument: without connect, a plain offline TTheodoliteServer becomes the current

@@ -1,9 +1,13 @@
 #include "foundation/ui/grid_helpers.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 void ClearGridRows(QTableWidget& grid, int firstRow)
 {
@@ -18,6 +22,43 @@ void ClearGridRows(QTableWidget& grid, int firstRow)
 }
 
 void ClearGrid(QTableWidget& grid, int firstRow) { ClearGridRows(grid, firstRow); }
+
+int ColumnTextWidth(const QTableWidget& grid, int col)
+{
+    int need = 0;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QTableWidgetItem* item = grid.item(r, col);
+        if (!item || item->text().isEmpty())
+            continue;
+        const QFontMetrics metrics(item->font());
+        need = std::max(need, metrics.horizontalAdvance(item->text()) + CellTextPadding);
+    }
+    return need;
+}
+
+void WidenColumnToFit(QTableWidget& grid, int col)
+{
+    if (col < 0 || col >= grid.columnCount() || grid.isColumnHidden(col))
+        return;
+    const int need = ColumnTextWidth(grid, col);
+    if (need > grid.columnWidth(col))
+        grid.setColumnWidth(col, need);
+}
+
+void WidenColumnsToFit(QTableWidget& grid)
+{
+    for (int c = 0; c < grid.columnCount(); ++c)
+        WidenColumnToFit(grid, c);
+}
+
+int GridFullWidth(const QTableWidget& grid)
+{
+    int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            width += grid.columnWidth(c);
+    return width;
+}
 
 void PaintCellText(QTableWidget& grid, QPainter& painter, int col, int row, const QColor& color)
 {

@@ -1,4 +1,5 @@
 #include "instrument/ui/instrumtform.h"
+#include "foundation/ui/grid_helpers.h"
 
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
@@ -470,6 +471,7 @@ void Tinstrumtform::ShowPrismRows(const std::vector<TPrismLine>& rows)
         SetCell(prisms_, r, 2, p.transverse);
         SetCell(prisms_, r, 3, p.vertical);
     }
+    WidenColumnsToFit(*prisms_);
 }
 
 void Tinstrumtform::ShowInstrumentLabel(const std::string& text, bool connected)

@@ -9,12 +9,14 @@
 #include "instrument/driver_catalog.h"
 #include "measuring/ui/rondavo_form.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/qt_translations.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("ca");
     QApplication::setApplicationDisplayName("ca");
+    InstallQtChineseTranslation(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

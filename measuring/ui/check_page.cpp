@@ -61,6 +61,7 @@ void TCheckPage::FillThereAndBackGrid(bool distances)
         SetCellText(grid_, 2, r, rows[i].other);
         SetCellText(grid_, 3, r, rows[i].diffMm);
     }
+    WidenColumnsToFit(*grid_);
 }
 
 }  // namespace rondavo

@@ -48,7 +48,7 @@ bool TInstrumentControlsPage::Refused()
 
 void TInstrumentControlsPage::FollowConnection()
 {
-    learnAim_->setEnabled(DriverConnected(ctx_.instrument->CurrentDriver.get()));
+    learnAim_->setEnabled(DriverAnswering(ctx_.instrument->CurrentDriver.get()));
 }
 
 void TInstrumentControlsPage::Button7Click()
@@ -58,7 +58,7 @@ void TInstrumentControlsPage::Button7Click()
     auto window = CreateProjectWindow<Tinstrumtform>(ctx_.state->ProgramDir, *ctx_.instrument, ctx_.driverServices,
                                                      ctx_.catalog, ctx_.form);
     const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
-    if (DriverConnected(driver)) window->ShowInstrumentLabel(driver->Model, true);
+    if (DriverAnswering(driver)) window->ShowInstrumentLabel(driver->Model, true);
     runner_(*window);
     window.reset();
 

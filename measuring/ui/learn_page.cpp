@@ -1,4 +1,5 @@
 #include "measuring/ui/learn_page.h"
+#include "foundation/ui/grid_helpers.h"
 
 #include <algorithm>
 
@@ -77,6 +78,7 @@ void TLearnPage::SetRows(const TLearnRows& rows)
     grid_->setRowCount(static_cast<int>(rows.size()) + 1);
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (int c = 0; c < LearnColumnCount; ++c) SetCellText(grid_, c, static_cast<int>(i) + 1, rows[i][c]);
+    WidenColumnsToFit(*grid_);
 }
 
 int TLearnPage::SelectedRow() const
@@ -116,7 +118,6 @@ void TLearnPage::Button21Click()
     TLearnRows rows = Rows();
     ImportSetTargets(rows, s.TaskList, index, Site(), *ctx_.dialogs);
     SetRows(rows);
-    grid_->resizeColumnToContents(LearnColName);
 }
 
 void TLearnPage::Button11Click()

@@ -31,6 +31,7 @@
 #include "measuring/ui/settings_pages.h"
 #include "measuring/ui/task_page.h"
 #include "measuring/ui/widget_access.h"
+#include "platform/ui/qt_wait_indicator.h"
 #include "platform/ui/qt_dialogs.h"
 
 namespace rondavo {
@@ -68,6 +69,10 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
     context_.clock = clock;
     // A driver asks its waiting questions through the safe box, from whichever thread.
     context_.driverServices = TDriverServices{clock, safeBox_.get()};
+    // Requests made on the UI thread (point learning, the settings window's tests) show
+    // their wait and keep the windows painted; the run's own requests are not touched.
+    waitIndicator_ = std::make_unique<QtWaitIndicator>();
+    context_.driverServices.waitStep = waitIndicator_->Hook();
     context_.catalog = std::move(services.catalog);
 
     handlerOwner_ = std::make_unique<QObject>();

@@ -22,6 +22,7 @@
 #include "measuring/ui/main_context.h"
 
 class QtDialogs;
+class QtWaitIndicator;
 
 namespace rondavo {
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<IClock> ownedClock_;
     std::unique_ptr<QtDialogs> ownedDialogs_;
     std::unique_ptr<TSafeMessageBox> safeBox_;
+    std::unique_ptr<QtWaitIndicator> waitIndicator_;
     std::unique_ptr<TRondavoState> state_;
     std::unique_ptr<TInstrumentState> instrument_;
     TMainContext context_;

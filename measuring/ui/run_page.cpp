@@ -1,4 +1,5 @@
 #include "measuring/ui/run_page.h"
+#include "foundation/ui/grid_helpers.h"
 
 #include <chrono>
 
@@ -227,7 +228,9 @@ std::string TRunPage::Cell(const std::string& grid, int col, int row)
 
 void TRunPage::SetCell(const std::string& grid, int col, int row, const std::string& text)
 {
-    SetCellText(Child<QTableWidget>(ctx_.form, grid.c_str()), col, row, text);
+    auto* g = Child<QTableWidget>(ctx_.form, grid.c_str());
+    SetCellText(g, col, row, text);
+    WidenColumnToFit(*g, col);
 }
 
 int TRunPage::RowCount(const std::string& grid)
@@ -253,7 +256,7 @@ void TRunPage::SelectRow(const std::string& grid, int row)
 
 void TRunPage::FitColumn(const std::string& grid, int col)
 {
-    Child<QTableWidget>(ctx_.form, grid.c_str())->resizeColumnToContents(col);
+    WidenColumnToFit(*Child<QTableWidget>(ctx_.form, grid.c_str()), col);
 }
 
 TLimitEdits TRunPage::LimitEdits()

@@ -1,4 +1,5 @@
 #include "measuring/ui/task_page.h"
+#include "foundation/ui/grid_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,7 @@ void TTaskPage::SetGridRows(const TTaskRows& rows)
         SetCellText(grid_, 2, r, rows[i].prismHeight);
         SetCellText(grid_, 3, r, rows[i].prismNumber);
     }
+    WidenColumnsToFit(*grid_);
 }
 
 TTaskSet TTaskPage::BuildSetFromGrid()

@@ -1,5 +1,7 @@
 #include "network/ui/form_compair.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -97,6 +99,17 @@ Tform_compair::Tform_compair(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(splitter);
 
     connect(Button1, &QPushButton::clicked, this, &Tform_compair::Button1Click);
+    FitWidthToGrid();
+}
+
+void Tform_compair::FitWidthToGrid() {
+    // The window is as wide as its grid (plus the page's margins and frame), so the
+    // differences are read without scrolling; it never narrows.
+    const int need = GridFullWidth(*StringGrid1) + 32;
+    if (!testAttribute(Qt::WA_Resized))  // not yet sized: it would open at its size hint
+        resize(std::max(need, sizeHint().width()), std::max(sizeHint().height(), 400));
+    else if (width() < need)
+        resize(need, height());
 }
 
 void Tform_compair::SetStations(const std::string& nameA, const TKorviPoints& pointsA,
@@ -139,4 +152,6 @@ void Tform_compair::FillGrid() {
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (int c = 0; c < 3; ++c) SetCell(*StringGrid1, static_cast<int>(i) + 1, c, rows[i][c]);
+    WidenColumnsToFit(*StringGrid1);
+    FitWidthToGrid();
 }

@@ -43,6 +43,7 @@ public:
 
     void CompareStations(float sigma, bool removeGrossErrors);
     void FillGrid();
+    void FitWidthToGrid();
 
 public slots:
     void Button1Click();

@@ -421,6 +421,7 @@ void Tmeaschk_frm::ShowCell(TCheckGridId id, int col, int row)
     }
     item->setText(ToQString(g.Text(col, row)));
     item->setData(StatusRole, int(g.Status(col, row)));
+    WidenColumnToFit(*w, col);
     w->viewport()->update(w->visualRect(w->model()->index(row, col)));
 }
 
@@ -453,6 +454,7 @@ void Tmeaschk_frm::ShowGrid(TCheckGridId id)
     } else if (id != TCheckGridId::TwoCInSet && g.ColCount() > 0) {
         w->setColumnWidth(0, 40);
     }
+    WidenColumnsToFit(*w);
     w->viewport()->update();
 }
 
@@ -468,6 +470,8 @@ void Tmeaschk_frm::ApplyRoundColumns()
     w->setColumnHidden(1, !CheckBox3->isChecked());
     w->setColumnHidden(2, !CheckBox4->isChecked());
     w->setColumnHidden(3, !CheckBox5->isChecked());
+    // A column shown again may hold texts wider than it was.
+    WidenColumnsToFit(*w);
 }
 
 void Tmeaschk_frm::ShowRoundPage()

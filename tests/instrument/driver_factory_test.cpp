@@ -112,9 +112,22 @@ TEST_F(Factory, AConnectedDriverTakesTheSettingsAndReadsTheInstrumentsIdentity)
     EXPECT_EQ(driver->ReplyTimeoutS, 2);
     EXPECT_EQ(Created()->identityReads, 1);
     EXPECT_EQ(driver->SerialNumber, "SN-FROM-INSTRUMENT");
+    EXPECT_TRUE(driver->Answered);
     // The GeoCOM start-up requests go out before the port opens, so only the identity
     // request reaches the line.
     EXPECT_EQ(peer.requests(), std::vector<std::string>{"ID"});
+}
+
+TEST_F(Factory, AnIdentityRequestWithoutAUsableReplyKeepsTheDriverButNotAnswered)
+{
+    peer.setResponder([](const std::string&) { return PeerAction::Reply("1284,"); });
+    settings.model = "TS30";
+    CreateInstrumentDriver(error, driver, settings, port, services, catalog);
+    ASSERT_NE(Created(), nullptr);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(driver->Connected);  // an instrument switched on later still answers
+    EXPECT_FALSE(driver->Answered);
+    EXPECT_EQ(driver->SerialNumber, "24450");  // the configured one, nothing was read
 }
 
 TEST_F(Factory, APortThatWillNotOpenLeavesAnUnconnectedDriver)
@@ -125,6 +138,7 @@ TEST_F(Factory, APortThatWillNotOpenLeavesAnUnconnectedDriver)
     ASSERT_NE(Created(), nullptr);
     EXPECT_EQ(error, "Open Port /dev/rondavo-no-such-line Error!");
     EXPECT_FALSE(driver->Connected);
+    EXPECT_FALSE(driver->Answered);
     EXPECT_EQ(Created()->identityReads, 0);
     EXPECT_EQ(driver->SerialNumber, "24450");
 

@@ -190,6 +190,38 @@ TEST_F(InstrumtformTest, LoadConnectTestDisconnectAndClose)
     EXPECT_EQ(state.PrismCorrections[1].x, -30.0);
 }
 
+TEST_F(InstrumtformTest, APortWithNoAnsweringInstrumentIsNotReportedAsConnected)
+{
+    ASSERT_TRUE(station.ok());
+    WriteParam("Leica", "TS30", "");
+    FastClock fast(1000.0);
+    clock = &fast;  // the reply wait runs out on real time
+    auto w = Open();
+    const std::string serialBefore = Text(*w, "ComboBox8");
+    station.AddFault(sim::NoReplyTo("5003"));
+    dialogs.answer(DlgNo, "接收数据", "已经超过3秒,\r继续等待吗?");
+    Click(*w, "Button9");
+    EXPECT_EQ(Text(*w, "Edit6"), ConnectNoAnswerText);
+    EXPECT_EQ(Text(*w, "ComboBox8"), serialBefore);  // nothing was read from an instrument
+    EXPECT_EQ(Text(*w, "LblInst"), "TS30");
+    EXPECT_FALSE(w->findChild<QLabel*>("LblInst")->styleSheet().contains("#008000"));
+    // The driver stays, so an instrument switched on later still answers.
+    ASSERT_TRUE(state.CurrentDriver);
+    EXPECT_TRUE(state.CurrentDriver->Connected);
+    EXPECT_FALSE(state.CurrentDriver->Answered);
+    station.ClearFaults();
+    Choose(*w, "RadioButton3");
+    Edit(*w, "Edit7")->setText("%R1Q,5003:");
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit6"), "%R1P,0,0:0,365021");
+
+    // Connecting again with the instrument answering reports the connection.
+    Click(*w, "Button9");
+    EXPECT_EQ(Text(*w, "Edit6"), "连接成功!");
+    EXPECT_EQ(Text(*w, "ComboBox8"), "365021");
+    EXPECT_TRUE(w->findChild<QLabel*>("LblInst")->styleSheet().contains("#008000"));
+}
+
 TEST_F(InstrumtformTest, ClosingConnectedWritesTheLibraryLineOnceAndReopeningSelectsTheInstrument)
 {
     WriteParam("Leica", "TS30", "365021");

@@ -39,12 +39,14 @@ public:
         ReplyValues.erase(ReplyValues.begin());
     }
 
-    void ReadIdentity(bool) override
+    bool ReadIdentity(bool) override
     {
         ++identityReads;
         Command = "ID";
-        if (Transact(1, 0, CaptionReceive) == 0 && !ReplyValues.empty())
-            SerialNumber = ReplyValues[0];
+        if (Transact(1, 0, CaptionReceive) != 0 || ReplyValues.empty())
+            return false;
+        SerialNumber = ReplyValues[0];
+        return true;
     }
 
     // One request at a time of the driver's own, the way the concrete drivers run theirs.

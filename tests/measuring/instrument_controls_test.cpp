@@ -104,6 +104,31 @@ TEST_F(InstrumentControlsTest, ConnectShowsTheLabelAndEnablesAiming)
     EXPECT_EQ(ToStdString(prisms->itemText(1)), "B2");
 }
 
+TEST_F(InstrumentControlsTest, APortWithNoAnsweringInstrumentIsShownAsSuch)
+{
+    // A reply that is no answer (line noise); a silent port is the settings window's test.
+    station.AddFault(sim::GarbledReplyTo("5003", "\x15\x15\r\n", -1));
+    Connect();
+    EXPECT_EQ(LabelText(), LabelNoAnswer);
+    EXPECT_FALSE(LabelGreen());
+    EXPECT_EQ(ToStdString(Child<QLabel>(form.get(), "Label37")->toolTip()), ConnectNoAnswerText);
+    EXPECT_FALSE(Button("Button11")->isEnabled());
+
+    // The same through the settings window: it opens with the label not green, and the
+    // main window's label says so afterwards.
+    form->InstrumentControls().SetWindowRunner([&](Tinstrumtform& w) {
+        EXPECT_FALSE(w.findChild<QLabel*>("LblInst")->styleSheet().contains("#008000"));
+        w.findChild<QPushButton*>("Button9")->click();
+        EXPECT_EQ(ToStdString(w.findChild<QLineEdit*>("Edit6")->text()), ConnectNoAnswerText);
+        w.close();
+    });
+    Button("Button7")->click();
+    ASSERT_TRUE(Driver() && Driver()->Connected);
+    EXPECT_EQ(LabelText(), LabelNoAnswer);
+    EXPECT_FALSE(LabelGreen());
+    EXPECT_FALSE(Button("Button11")->isEnabled());
+}
+
 TEST_F(InstrumentControlsTest, WeatherFromTheInstrumentInTheEditsFormats)
 {
     // Without a driver nothing happens.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "foundation/ui/grid_helpers.h"
 #include "platform/ui/qt_text.h"
 #include "window_test_app.h"
 
@@ -90,6 +92,13 @@ TEST_F(FormCompairTest, FourCommonPointsGiveTheMemoLineAndOneRowEach) {
         EXPECT_LT(std::abs(StrToFloatSafe(Cell(r, 1))), 3.0);
         EXPECT_EQ(Cell(r, 3), "");
     }
+
+    // The window is wide enough for the whole grid once shown.
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(grid->viewport()->width(), GridFullWidth(*grid) - 2 * grid->frameWidth()
+                                             - grid->verticalScrollBar()->sizeHint().width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
 
     // Again: the memo keeps the first line and gains a second; the grid is rebuilt.
     compare->click();

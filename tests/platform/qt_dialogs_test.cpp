@@ -5,10 +5,13 @@
 
 #include "platform/ui/qt_dialogs.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/qt_translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QThread>
@@ -26,8 +29,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+    return *static_cast<QApplication*>(QApplication::instance());
 }
 
 // Plays the user: acts on each modal box as it appears, in order, and notes what it saw.
@@ -205,6 +209,65 @@ TEST(QtDialogs, InputFromAWorkerKeepsTheValueOnCancel)
     EXPECT_TRUE(ok1);
     EXPECT_FALSE(ok2);
     EXPECT_EQ(value, "45.0000");
+}
+
+TEST(QtDialogs, StandardButtonsReadTheToolkitsChineseTexts)
+{
+    App();
+    if (!QFileInfo::exists(QtChineseTranslationFile()))
+        GTEST_SKIP() << "no " << ToStdString(QtChineseTranslationFile()) << " (qt6-translations-l10n)";
+    ASSERT_TRUE(InstallQtChineseTranslation(App()));
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    const QString no = QCoreApplication::translate("QPlatformTheme", "&No");
+    ASSERT_NE(yes, "&Yes");  // the translation is really in force
+    QtDialogs dialogs;
+    User user;
+    QString yesText, noText;
+    user.then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        yesText = box->button(QMessageBox::Yes)->text();
+        noText = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(dialogs.ask("警告", "继续吗?", DlgType::Confirmation, DlgYesNo), DlgYes);
+    EXPECT_EQ(yesText, yes);
+    EXPECT_EQ(noText, no);
+}
+
+TEST(QtDialogs, AQuestionAskedWhileAModalWindowIsOpenIsShownOverIt)
+{
+    App();
+    QWidget mainWindow;
+    mainWindow.show();
+    QtDialogs dialogs(&mainWindow);
+    QDialog settings(&mainWindow);
+    User user;
+    QWidget* parentSeen = nullptr;
+    int answer = 0;
+    user.then([&](QWidget* w) {
+        // The modal window opened: ask from inside it, as its own handlers do.
+        EXPECT_EQ(w, &settings);
+        QTimer::singleShot(0, [&] {
+            answer = dialogs.ask("警告", "t", DlgType::Warning, DlgYesNo);
+            settings.accept();
+        });
+    });
+    user.then([&](QWidget* w) {
+        parentSeen = w->parentWidget();
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
+    });
+    settings.exec();
+    EXPECT_EQ(answer, DlgNo);
+    EXPECT_EQ(parentSeen, &settings);
+
+    // With no modal window open, the box belongs to the main window.
+    user.then([&](QWidget* w) {
+        parentSeen = w->parentWidget();
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(dialogs.ask("警告", "t", DlgType::Warning, DlgYesNo), DlgYes);
+    EXPECT_EQ(parentSeen, &mainWindow);
 }
 
 TEST(QtText, RoundTripsUtf8)

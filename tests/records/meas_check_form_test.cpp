@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -438,4 +439,35 @@ TEST_F(CheckWindow, ClosingFreesTheWindowAndKeepsTheResults)
     EXPECT_EQ(state.AddToCurrentSet, 1);
     EXPECT_EQ(state.CheckTaskList.size(), 1u);
     EXPECT_EQ(state.CheckStationData.size(), 4u);
+}
+
+TEST_F(CheckWindow, EveryCellsTextFitsItsColumnAndFixedWidthsStayAsMinimums)
+{
+    Check();
+    Find<QPushButton>("Button6")->click();  // the reduction grids
+    Find<QSpinBox>("UpDown1")->setValue(3);
+    for (const char* box : {"CheckBox3", "CheckBox4", "CheckBox5"}) Find<QCheckBox>(box)->setChecked(true);
+
+    int cells = 0;
+    for (QTableWidget* g : form->findChildren<QTableWidget*>()) {
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (g->isColumnHidden(c)) continue;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const QTableWidgetItem* item = g->item(r, c);
+                if (!item || item->text().isEmpty()) continue;
+                ++cells;
+                // Drawn 3 pixels in from the cell's left edge.
+                const int need = QFontMetrics(item->font()).horizontalAdvance(item->text()) + 3;
+                EXPECT_LE(need, g->columnWidth(c)) << ToStdString(g->objectName()) << " col " << c << " row " << r
+                                                   << ": " << ToStdString(item->text());
+            }
+        }
+    }
+    EXPECT_GT(cells, 100);
+    QTableWidget* raw = Grid("sgrd_Setdata");
+    EXPECT_GE(raw->columnWidth(1), 60);
+    EXPECT_GE(raw->columnWidth(2), 60);
+    EXPECT_GE(raw->columnWidth(4), 36);
+    EXPECT_GE(raw->columnWidth(5), 40);
+    EXPECT_GE(Grid("sgrd_dir")->columnWidth(0), 40);
 }
