@@ -295,3 +295,114 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
         RunRow(row);
     }
 }
+
+// ---- the user ends a wait for a turn that never answers
+
+namespace {
+
+struct SilentTurnBench {
+    // The first positioning of set 2 never answers (once or for good), or answers after lateMs.
+    explicit SilentTurnBench(bool forGood, int lateMs = 0)
+        : clean(Clean(Plan::Tps1200))
+    {
+        Prepare(b, Plan::Tps1200);
+        sim::Fault silent = InSet2(clean, lateMs > 0 ? sim::LateReplyTo("9027", lateMs) : sim::NoReplyTo("9027"));
+        if (forGood) silent.times = -1;
+        skip = static_cast<std::size_t>(silent.skip);
+        b.station->AddFault(silent);
+    }
+
+    // Starts the run and serves it until the silent positioning is on the line.
+    bool StartAndWaitForTheTurn()
+    {
+        b.run->btnSVYClick();
+        return b.ui.ServeFor([&] {
+            CleanRun now;
+            now.requests = b.station->requests();
+            return Hits(now, "9027") > skip;
+        });
+    }
+
+    double Now() { return b.clock->monotonicMs(); }
+
+    const CleanRun& clean;
+    RunBench b{true};
+    std::size_t skip = 0;
+};
+
+}  // namespace
+
+TEST(RunEndsASilentTurn, StopEndsTheWaitAtOnceAndSavesTheFinishedSet)
+{
+    SilentTurnBench t(true);
+    t.b.dialogs.acknowledge("完成任务!");
+    ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    const double pressed = t.Now();
+    t.b.run->btnSVYClick();  // "暂停": the turn is within its time and goes on
+    t.b.run->btnStopSVYClick();
+    // Far below the reply time-out (3 s), let alone the turn bound.
+    EXPECT_LT(t.Now() - pressed, 3000.0);
+    EXPECT_FALSE(t.b.run->RunExists());
+    EXPECT_EQ(t.b.state.DataSaved, 1);
+    EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B1")), t.clean.b1);
+    EXPECT_FALSE(std::filesystem::exists(t.b.RunFolder() + "/STN_A.B2"));
+    ExpectOnlyCleanReadings(t.b.state.SetRecords, t.clean);
+    EXPECT_EQ(t.b.dialogs.remaining(), 0u);
+}
+
+TEST(RunEndsASilentTurn, ClosingTheWindowEndsTheWaitAtOnce)
+{
+    SilentTurnBench t(true);
+    ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    const double pressed = t.Now();
+    t.b.run->CloseRun();
+    EXPECT_LT(t.Now() - pressed, 3000.0);
+    EXPECT_FALSE(t.b.run->RunExists());
+    EXPECT_TRUE(t.b.dialogs.asked().empty());  // no notice, no question
+}
+
+TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgain)
+{
+    SilentTurnBench t(false);
+    t.b.dialogs.acknowledge("完成任务!");
+    ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    const double pressed = t.Now();
+    t.b.run->btnSVYClick();
+    ASSERT_TRUE(t.b.Parked());
+    // Once the reply was overdue (3 s), not at the turn bound.
+    EXPECT_LT(t.Now() - pressed, 20000.0);
+    EXPECT_TRUE(t.b.dialogs.asked().empty());
+
+    // The user aims during the pause: the instrument turns.
+    TTheodoliteServer& d = *t.b.instrument.CurrentDriver;
+    const sim::Scene scene = t.b.station->scene();
+    const std::size_t before = t.b.station->requests().size();
+    EXPECT_TRUE(d.TurnTo(scene.targets[1].hz, scene.targets[1].v, 1));
+    EXPECT_GT(t.b.station->requests().size(), before);
+    EXPECT_NEAR(t.b.station->scene().sightHz, scene.targets[1].hz, 1e-9);
+
+    t.b.run->btnSVYClick();
+    ASSERT_TRUE(t.b.Finished());
+    EXPECT_EQ(t.b.dialogs.remaining(), 0u);
+    EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B1")), t.clean.b1);
+    EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B2")), t.clean.b2);
+    EXPECT_EQ(TimesAside(FileLines(t.b.Path("SURVEY/STN_A"))), t.clean.station);
+}
+
+TEST(RunEndsASilentTurn, PauseLetsATurnWithinItsTimeFinish)
+{
+    // 2 s on the run's clock: within the reply time-out.
+    SilentTurnBench t(false, 100);
+    t.b.dialogs.acknowledge("完成任务!");
+    ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    t.b.run->btnSVYClick();
+    ASSERT_TRUE(t.b.Parked());
+    t.b.run->btnSVYClick();
+    ASSERT_TRUE(t.b.Finished());
+    // The turn was taken, not made again.
+    CleanRun run;
+    run.requests = t.b.station->requests();
+    EXPECT_EQ(Hits(run, "9027"), Hits(t.clean, "9027"));
+    EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B2")), t.clean.b2);
+    EXPECT_EQ(t.b.dialogs.remaining(), 0u);
+}
