@@ -121,6 +121,8 @@ public:
     virtual void SetAtrEnabled(bool on);
     virtual bool SwitchPower(bool on);
     virtual bool TurnTo(double hz, double v, std::int8_t sense);
+    // True when the instrument finished aiming; false on the user's No (AimDeclined), a
+    // refused fine adjustment, or a wait the user ended.
     virtual bool FineAim(double hzWindow, double vWindow);
     virtual bool SearchTarget();
     virtual bool ChangeFace();
