@@ -102,6 +102,8 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
     };
     for (;;) {
         const double d = PollSlopeDistance();
+        if (UserAbortHere(true) != TUserAbort::None)
+            return fail();
         if (Usable(LastTransact, 3))
             ownValues = true;
         const bool got = d > 0.0;
@@ -114,9 +116,8 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
             AskUser(CaptionDistance, WaitQuestionText(ReplyTimeoutS), DlgType::Confirmation, DlgYesNoRetry);
         if (answer == DlgYes) {
             deadline = clock.monotonicMs() + span;
-        } else if (answer == DlgNo || UserAbortHere(true) != TUserAbort::None) {
-            if (answer == DlgNo)
-                AbortWait = true;
+        } else if (answer == DlgNo) {
+            AbortWait = true;
             return fail();
         } else if (answer == DlgRetry) {
             Request("%R1Q,2008:3,1");
