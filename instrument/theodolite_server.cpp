@@ -170,8 +170,12 @@ void TTheodoliteServer::WaitFixed(int ms)
     // steps rather than spun.
     IClock& clock = Clock();
     const double deadline = clock.monotonicMs() + ms;
-    for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs())
+    for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs()) {
+        // A stop does not wait out the instrument's processing time either.
+        if (UserAbortHere(false) == TUserAbort::All)
+            return;
         clock.sleepMs(StepMs(deadline - now, PollStepMs));
+    }
 }
 
 void TTheodoliteServer::EndWaitsOf(std::thread::id thread, TUserAbort level)
