@@ -30,6 +30,10 @@ TLeicaTPS1000::TLeicaTPS1000(const std::string& name, bool motorised, int replyT
 
 int TLeicaTPS1000::Request(const std::string& text, int waitMs, std::uint8_t readMode, const std::string& caption)
 {
+    // Held before Command is written: a refused caller must not change the request in flight.
+    TDriverOperation op(*this);
+    if (!op)
+        return -1;
     Command = text;
     LastTransact = Transact(waitMs, readMode, caption);
     return LastTransact;
@@ -98,6 +102,8 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
     };
     for (;;) {
         const double d = PollSlopeDistance();
+        if (UserAbortHere(true) != TUserAbort::None)
+            return fail();
         if (Usable(LastTransact, 3))
             ownValues = true;
         const bool got = d > 0.0;
@@ -263,6 +269,9 @@ bool TLeicaTPS1000::TurnTo(double hz, double v, std::int8_t sense)
             Positioning(Normalize2Pi(cur + d / 2.0), v, 500);
         else if (sense < 0 && d < Pi)
             Positioning(Normalize2Pi(cur - Pi + d / 2.0), v, 500);
+        // A lost line or the user's stop: the final positioning would only wait again.
+        if (AbortWait || UserAbortHere(true) != TUserAbort::None)
+            return false;
     }
     // nearbyint rounds halves to even in the default rounding mode.
     const int wait = 500 + static_cast<int>(std::nearbyint(FullTurnTimeMs * fraction));
@@ -275,13 +284,32 @@ bool TLeicaTPS1000::FineAimWith(const std::string& edmMode, const std::string& c
     TDriverOperation op(*this);
     if (!op)
         return false;
+    AimDeclined = false;
     int rc = Request("%R1Q,2021:");
     // Without a reading of the old mode there is nothing to restore.
-    const bool known = Usable(rc, 1);
-    const std::string old = known ? ReplyValues[0] : std::string();
+    bool known = Usable(rc, 1);
+    std::string old = known ? ReplyValues[0] : std::string();
     const bool change = !known || old != edmMode;
     if (change)
         Request("%R1Q,2020:" + edmMode);
+    if (!PendingEdmRestore.empty()) {
+        // An aim the user broke off could not put its mode back; this one does.
+        old = PendingEdmRestore;
+        known = true;
+        PendingEdmRestore.clear();
+    }
+    const bool restore = known && old != edmMode;
+    // Paused or stopped by the user: nothing goes out any more, so the mode is put back by
+    // the next fine aim.
+    const auto ended = [&] {
+        if (UserAbortHere(true) == TUserAbort::None)
+            return false;
+        if (restore)
+            PendingEdmRestore = old;
+        return true;
+    };
+    if (ended())
+        return false;
 
     rc = Request("%R1Q,2107:1");
     double startHz = 0.0;
@@ -296,14 +324,21 @@ bool TLeicaTPS1000::FineAimWith(const std::string& edmMode, const std::string& c
     IClock& clock = Clock();
     const int spanS = ReplyTimeoutS + 5;
     double deadline = clock.monotonicMs() + spanS * 1000.0;
+    // The result of the last fine adjustment; a non-zero 2107 poll only means "not yet".
+    bool adjusted = false;
     const auto adjust = [&] {
-        Request("%R1Q,9037:" + Fixed(hzW, 6) + "," + Fixed(vW, 6) + ",0", 1000);
+        adjusted = Request("%R1Q,9037:" + Fixed(hzW, 6) + "," + Fixed(vW, 6) + ",0", 1000) == 0;
     };
     adjust();
+    bool aimed = false;
     for (;;) {
         rc = Request("%R1Q,2107:1");
-        if (rc == 0)
+        if (ended())
+            return false;
+        if (rc == 0) {
+            aimed = adjusted;
             break;
+        }
         if (rc < 0)
             clock.sleepMs(PollStepMs);
         if (clock.monotonicMs() <= deadline)
@@ -312,6 +347,7 @@ bool TLeicaTPS1000::FineAimWith(const std::string& edmMode, const std::string& c
         if (answer == DlgYes) {
             deadline = clock.monotonicMs() + spanS * 1000.0;
         } else if (answer == DlgNo) {
+            AimDeclined = true;
             break;
         } else if (answer == DlgRetry) {
             TurnTo(startHz, startV, +1);
@@ -320,13 +356,17 @@ bool TLeicaTPS1000::FineAimWith(const std::string& edmMode, const std::string& c
             deadline = clock.monotonicMs() + spanS * 1000.0;
             adjust();
         } else {
-            FineAimWith(edmMode, caption, hzWindow, vWindow);
+            aimed = FineAimWith(edmMode, caption, hzWindow, vWindow);
             break;
         }
+        if (ended())
+            return false;
     }
-    if (change && known)
+    if (ended())
+        return false;
+    if (restore)
         Request("%R1Q,2020:" + old);
-    return true;
+    return aimed;
 }
 
 bool TLeicaTPS1000::FineAim(double hzWindow, double vWindow)

@@ -61,6 +61,8 @@ protected:
 
     // What the last Request's Transact returned.
     int LastTransact = -1;
+    // The EDM mode a broken-off fine aim left to put back; empty when none.
+    std::string PendingEdmRestore;
 };
 
 // TPS1200 series (TCA1201, TS15, TS30, TS50): angles in one request, its own ATR

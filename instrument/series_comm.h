@@ -2,6 +2,7 @@
 
 #include "platform/serial_port.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -50,9 +51,9 @@ public:
     static constexpr std::size_t ReadLimit = 2048;
 
     // Set by the driver's reply loop when the received text ends with the terminator.
-    bool ReplyComplete = false;
+    std::atomic<bool> ReplyComplete{false};
     // Set by the reply loop (or a driver's wait) to stop waiting for a reply.
-    bool AbortWait = false;
+    std::atomic<bool> AbortWait{false};
 
 protected:
     SerialPort Port;

@@ -33,6 +33,10 @@ TsokkiaSet::TsokkiaSet(const std::string& name, bool motorised, int replyTimeout
 
 int TsokkiaSet::Query(const std::string& kind, int waitMs)
 {
+    // Held before any field is written: a refused caller must not change the request in flight.
+    TDriverOperation op(*this);
+    if (!op)
+        return -1;
     ExpectReply = true;
     LastKind = kind;
     Command = kind;
@@ -41,6 +45,9 @@ int TsokkiaSet::Query(const std::string& kind, int waitMs)
 
 void TsokkiaSet::Setter(const std::string& text)
 {
+    TDriverOperation op(*this);
+    if (!op)
+        return;
     ExpectReply = false;
     Command = text;
     Transact(500, 0, CaptionReceive);

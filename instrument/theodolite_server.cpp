@@ -171,16 +171,45 @@ void TTheodoliteServer::WaitFixed(int ms, const std::string& caption)
     IClock& clock = Clock();
     const double deadline = clock.monotonicMs() + ms;
     for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs()) {
+        // A stop does not wait out the instrument's processing time either.
+        if (UserAbortHere(false) == TUserAbort::All)
+            return;
         if (Services.waitStep)
             Services.waitStep(caption);
         clock.sleepMs(StepMs(deadline - now, PollStepMs));
     }
 }
 
+void TTheodoliteServer::EndWaitsOf(std::thread::id thread, TUserAbort level)
+{
+    UserAbortThread.store(thread);
+    UserAbortLevel.store(static_cast<int>(level));
+}
+
+void TTheodoliteServer::ClearUserAbort()
+{
+    UserAbortLevel.store(0);
+    UserEnded.store(false);
+}
+
+TTheodoliteServer::TUserAbort TTheodoliteServer::UserAbortHere(bool overdue)
+{
+    const auto level = static_cast<TUserAbort>(UserAbortLevel.load());
+    if (level == TUserAbort::None || UserAbortThread.load() != std::this_thread::get_id())
+        return TUserAbort::None;
+    if (level == TUserAbort::Overdue && !overdue)
+        return TUserAbort::None;
+    UserEnded.store(true);
+    return level;
+}
+
 int TTheodoliteServer::Transact(int waitMs, std::uint8_t readMode, const std::string& caption)
 {
     TDriverOperation op(*this);
     if (!op)
+        return -1;
+    // Paused or stopped: the thread is on its way to the gate, nothing more goes out.
+    if (UserAbortHere(true) != TUserAbort::None)
         return -1;
     if (Command.empty() || !SendCurrentCommand())
         return -1;
@@ -203,13 +232,22 @@ void TTheodoliteServer::ReadReply(std::string& reply, std::uint8_t readMode, con
     IClock& clock = Clock();
     const double span = ReplyTimeoutS * 1000.0;
     std::string buffer;
-    double deadline = clock.monotonicMs() + span;
+    const double start = clock.monotonicMs();
+    double deadline = start + span;
+    bool overdue = false;
+    // A turn whose reply never completes must not hold its caller for ever.
+    const double turnBound = std::max<double>(TurnWaitFloorMs, span + FullTurnTimeMs);
     for (;;) {
         buffer += ReadPort();
         ReplyComplete = EndsWith(buffer, ReplyTerminator);
         if (ReplyComplete || AbortWait)
             break;
+        if (UserAbortHere(overdue) != TUserAbort::None)
+            break;
         if (clock.monotonicMs() > deadline) {
+            overdue = true;
+            if (UserAbortHere(true) != TUserAbort::None)
+                break;
             if (readMode == 0) {
                 const int answer =
                     AskUser(caption, WaitQuestionText(ReplyTimeoutS), DlgType::Confirmation, DlgYesNo);
@@ -219,7 +257,10 @@ void TTheodoliteServer::ReadReply(std::string& reply, std::uint8_t readMode, con
                     AbortWait = true;
                 // any other answer: asked again
             } else if (readMode == 1) {
-                deadline = clock.monotonicMs() + span;
+                if (clock.monotonicMs() - start > turnBound)
+                    AbortWait = true;
+                else
+                    deadline = clock.monotonicMs() + span;
             } else {
                 AbortWait = true;
             }
@@ -372,6 +413,9 @@ bool TTheodoliteServer::AskSlopeDistance()
 int TTheodoliteServer::AskUser(const std::string& caption, const std::string& text, DlgType type,
                                DlgButtons buttons)
 {
+    // Every question here is about a wait that is overdue: the user already chose to stop it.
+    if (UserAbortHere(true) != TUserAbort::None)
+        return DlgEscapeAnswer(buttons);
     TAskingScope asking(*this);
     return Dialogs().ask(caption, text, type, buttons);
 }

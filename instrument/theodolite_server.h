@@ -112,6 +112,8 @@ public:
     std::vector<std::string> ReplyValues;  // values of the last reply after its result code
     std::atomic<std::uint8_t> MeasureMode{0};  // may be changed by the windows at any time
     std::int32_t ReplyTimeoutS = 0;
+    // The last FineAim ended because the user answered No to waiting for it.
+    bool AimDeclined = false;
 
     // ---- instrument operations (neutral here)
     virtual void ParseReply();
@@ -126,6 +128,8 @@ public:
     virtual void SetAtrEnabled(bool on);
     virtual bool SwitchPower(bool on);
     virtual bool TurnTo(double hz, double v, std::int8_t sense);
+    // True when the instrument finished aiming; false on the user's No (AimDeclined), a
+    // refused fine adjustment, or a wait the user ended.
     virtual bool FineAim(double hzWindow, double vWindow);
     virtual bool SearchTarget();
     virtual bool ChangeFace();
@@ -156,8 +160,9 @@ public:
     // terminator always gives 65535.
     int Transact(int waitMs, std::uint8_t readMode, const std::string& caption);
     // Collects a reply until it ends with ReplyTerminator. After ReplyTimeoutS seconds:
-    // readMode 0 asks whether to keep waiting, 1 keeps waiting silently, 2 gives up. A line
-    // that hangs up ends the wait. reply is the text received, trimmed.
+    // readMode 0 asks whether to keep waiting, 1 keeps waiting silently (up to the turn
+    // bound, see TurnWaitFloorMs), 2 gives up. A line that hangs up ends the wait. reply is
+    // the text received, trimmed.
     void ReadReply(std::string& reply, std::uint8_t readMode, const std::string& caption);
     bool Disconnect();
 
@@ -195,6 +200,21 @@ public:
     // True while some operation holds the driver.
     bool InUse() const { return BusyOwner.load() != std::thread::id(); }
 
+    // ---- waits that the user ends (pausing or stopping the measuring run)
+    // Only the requests made on `thread` are affected, so the aiming the user does on the
+    // UI thread meanwhile still works. Overdue ends a reply wait that is past its time-out
+    // and All every wait at once; while either is set, that thread's requests send nothing
+    // and its questions get the escape answer without a box. AbortWait is not touched: a
+    // wait the user ended is not a lost line.
+    enum class TUserAbort : int { None = 0, Overdue = 1, All = 2 };
+    void EndWaitsOf(std::thread::id thread, TUserAbort level);
+    void ClearUserAbort();
+    // A request or question of that thread was ended so since ClearUserAbort.
+    bool EndedByUser() const { return UserEnded.load(); }
+    // A read-mode-1 wait gives up, as read mode 2 does, after the larger of this and
+    // ReplyTimeoutS + FullTurnTimeMs. A full turn or face change takes seconds.
+    static constexpr int TurnWaitFloorMs = 60000;
+
     // Holds the driver for one whole operation. Nested operations on the owning thread
     // pass; any other caller, and the owning thread while it waits for a user's answer
     // (a modal box's event loop can run a second operation), is refused.
@@ -218,6 +238,9 @@ protected:
     // Spends ms of the clock without reading the port.
     void WaitFixed(int ms, const std::string& caption = CaptionReceive);
 
+    // The user's abort as it applies to the calling thread; marks it ended when it does.
+    TUserAbort UserAbortHere(bool overdue);
+
     TDriverServices Services;
 
 private:
@@ -225,4 +248,7 @@ private:
     std::atomic<std::thread::id> BusyOwner{};
     int BusyDepth = 0;
     std::atomic<bool> Asking{false};
+    std::atomic<int> UserAbortLevel{0};
+    std::atomic<std::thread::id> UserAbortThread{};
+    std::atomic<bool> UserEnded{false};
 };

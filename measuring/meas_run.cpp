@@ -172,8 +172,9 @@ void TMeasRun::btnStopSVYClick()
 {
     if (!Paused()) return;
     Ui().SetText(StatusButton, run_text::Closing);
-    // Nothing is saved while the thread may still be storing readings or turning: it
-    // finishes its step and waits at the gate first.
+    // A wait for the instrument ends at once; then nothing is saved while the thread may
+    // still be storing readings: it finishes its step and waits at the gate first.
+    EndDriverWaits(TTheodoliteServer::TUserAbort::All);
     Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
     const int setNumber = Control().CurrentSetIndex + 1;
     const bool discarded = DiscardUnfinishedSet();
@@ -194,6 +195,8 @@ void TMeasRun::PauseRun()
 {
     if (!worker_ || Ui().Text(StartButton) != run_text::Pause) return;
     gate_.Hold();
+    // A reply that is already overdue is not waited for; a turn within its time finishes.
+    EndDriverWaits(TTheodoliteServer::TUserAbort::Overdue);
     Ui().SetText(StartButton, run_text::Continue);
     Ui().SetText(StatusButton, run_text::Paused);
     Ui().SetVisible(ControlPanel, true);
@@ -210,6 +213,7 @@ void TMeasRun::ContinueRun()
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetVisible(ControlPanel, false);
     Ui().SetText(StatusButton, run_text::Running);
+    if (driver_) driver_->ClearUserAbort();
     gate_.Release();
 }
 
@@ -217,6 +221,7 @@ void TMeasRun::CloseRun()
 {
     if (!worker_) return;
     Ui().CloseSync();
+    EndDriverWaits(TTheodoliteServer::TUserAbort::All);
     gate_.Stop();
     Ui().ServeUntil([this] { return worker_->Ended(); });
     JoinWorker();
@@ -294,6 +299,7 @@ void TMeasRun::StartRun()
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();
+    d->ClearUserAbort();
     driver_ = d;
     Work = TTargetWork{};
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
@@ -305,6 +311,7 @@ void TMeasRun::JoinWorker()
     if (!worker_) return;
     worker_->Join();
     worker_.reset();
+    if (driver_) driver_->ClearUserAbort();
     Control().MeasWorker = nullptr;
     driver_ = nullptr;
 }
@@ -377,16 +384,50 @@ bool TMeasRun::LinkLost()
 {
     TTheodoliteServer* d = driver_;
     if (!d || d->MeasureMode == 0) return false;
-    if (d->AbortWait || !d->PortIsOpen()) return true;
+    return d->AbortWait || LineGone();
+}
+
+bool TMeasRun::LineGone()
+{
+    TTheodoliteServer* d = driver_;
+    if (!d || d->MeasureMode == 0) return false;
+    if (!d->PortIsOpen()) return true;
     return d->WaitForInput(0) == SerialPort::WaitResult::HungUp;
 }
 
 void TMeasRun::PauseForLostLink()
 {
+    // Told once: a driver whose next step sends nothing (the SET's recognition query) must
+    // not find the same given-up wait again after the user goes on.
+    if (driver_) driver_->AbortWait = false;
+    PauseWithNotice("仪器没有应答，测量暂停!");
+}
+
+void TMeasRun::PauseWithNotice(const std::string& text)
+{
     OnUi([&] {
         PauseRun();
-        Dialogs().notice("", "仪器没有应答，测量暂停!");
+        Dialogs().notice("", text);
     });
+}
+
+void TMeasRun::EndDriverWaits(TTheodoliteServer::TUserAbort level)
+{
+    if (driver_ && worker_) driver_->EndWaitsOf(worker_->ThreadId(), level);
+}
+
+bool TMeasRun::WaitEndedByUser() const
+{
+    return driver_ && driver_->EndedByUser();
+}
+
+void TMeasRun::RequestSurely(const std::function<void()>& request)
+{
+    for (;;) {
+        Boundary();
+        request();
+        if (!WaitEndedByUser()) return;
+    }
 }
 
 }  // namespace rondavo

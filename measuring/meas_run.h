@@ -183,7 +183,17 @@ public:
     // line is gone. The run then pauses with a notice instead of asking the instrument
     // again and again.
     bool LinkLost();
+    // The line itself is closed or hung up (a subset of LinkLost).
+    bool LineGone();
     void PauseForLostLink();
+    // Pauses the run and shows the notice (from the measuring thread).
+    void PauseWithNotice(const std::string& text);
+    // The user's pause or stop ended a driver request of this thread since the run last
+    // went on: nothing of it may be stored.
+    bool WaitEndedByUser() const;
+    // A driver request that must reach the instrument: one the user's pause kept from
+    // going out is made again once the run goes on.
+    void RequestSurely(const std::function<void()>& request);
 
     TTargetWork Work;
 
@@ -197,6 +207,8 @@ private:
     bool DriverRefusesStart();
     void OfferEmptyStation();
     bool DiscardUnfinishedSet();
+    // Ends the measuring thread's waits for the instrument (pause: overdue ones; stop: all).
+    void EndDriverWaits(TTheodoliteServer::TUserAbort level);
 
     TMeasRunServices services_;
     TRunSteps steps_;

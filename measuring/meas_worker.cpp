@@ -271,9 +271,11 @@ void TmeasWorker::SetEnd()
     TMeasRun& run = run_;
     TTheodoliteServer* d = run.Driver();
     if (d->MeasureMode == 0) return;
-    run.Boundary();
     coor_2 tp{0.0, 0.0};
-    d->GetAtmosphere(tp);
+    run.RequestSurely([&] {
+        tp = coor_2{0.0, 0.0};
+        d->GetAtmosphere(tp);
+    });
     if (run.LinkLost()) run.PauseForLostLink();
     run.OnUi([&] {
         if (Tgeneral1Set* set = run.CurrentSet()) {

@@ -21,6 +21,7 @@ public:
     bool Ended() const { return ended_.load(); }
     void Join();
     unsigned Serial() const { return serial_; }
+    std::thread::id ThreadId() const { return thread_.get_id(); }
 
     // The run; returns 0.
     int Execute();

@@ -66,6 +66,16 @@ std::string FaceDifferenceQuestion(bool twoCOver, bool indexErrorOver)
     return text + "正倒镜测量差异太大!\r\n如果接受本次测量数据请按Yes,  不接受按No(重测)";
 }
 
+std::string TurnFailedNotice(const std::string& name)
+{
+    return "仪器没有转到目标 " + name + "，测量暂停!";
+}
+
+std::string FineAimFailedNotice(const std::string& name)
+{
+    return "目标 " + name + " 精确照准没有完成，测量暂停!";
+}
+
 std::string LearnDifferenceQuestion()
 {
     return "本次测量与点学习的位置差异超过" + FloatToStrFmt(FaceLimitRad * Rho, 12, 0) +
@@ -242,6 +252,20 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
         run.PauseForLostLink();
         return true;
     };
+    // The user's pause or stop ended a request: no notice, the target again from its start.
+    const auto userEnded = [&] {
+        if (!run.WaitEndedByUser()) return false;
+        std::int32_t goOn = RunGoOn;
+        rc.RunState.compare_exchange_strong(goOn, RunTargetAgain);
+        return true;
+    };
+    // The instrument did not do what the target needs: pause, and measure it again on continue.
+    const auto pauseTarget = [&](const std::string& notice) {
+        run.OnUi([&] {
+            if (rc.RunState == RunGoOn) rc.RunState = RunTargetAgain;
+        });
+        run.PauseWithNotice(notice);
+    };
 
     // First aim from the learned direction.
     TSearchWindows windows;
@@ -255,9 +279,23 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
         aimedV = AimedZenith(facts.learnedV, faceLeft);
         // Without a learned row there is nothing to turn to.
         if (aimedFromLearning) {
-            run.Boundary();
-            d->TurnTo(aimedHz, aimedV, faceLeft ? 1 : -1);
-            if (lost()) return;
+            // An error code is tried once more; a lost line or the turn bound is not.
+            bool turned = false;
+            for (int attempt = 0; attempt < 2 && !turned; ++attempt) {
+                run.Boundary();
+                turned = d->TurnTo(aimedHz, aimedV, faceLeft ? 1 : -1);
+                if (userEnded()) return;
+                if (!turned && run.LinkLost()) break;
+            }
+            // Whatever would be measured now is the previous target. A line that is gone
+            // is told as such; a refused or unanswered turn names the target.
+            if (!turned) {
+                if (run.LineGone())
+                    lost();
+                else
+                    pauseTarget(TurnFailedNotice(facts.name));
+                return;
+            }
         }
     }
 
@@ -282,9 +320,18 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
             // typed input.
             if (restore.mode() == 2) d->MeasureMode = 1;
         } else {
-            run.Boundary();
-            d->FineAim(windows.hz, windows.v);
-            if (lost()) return;
+            bool aimed = false;
+            for (int attempt = 0; attempt < 2 && !aimed; ++attempt) {
+                run.Boundary();
+                aimed = d->FineAim(windows.hz, windows.v);
+                if (userEnded() || lost()) return;
+                // The user's No is not asked again.
+                if (d->AimDeclined) break;
+            }
+            if (!aimed && automatic) {
+                pauseTarget(FineAimFailedNotice(facts.name));
+                return;
+            }
         }
         if (rc.RunState != RunGoOn) return;
 
@@ -292,7 +339,7 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
             run.Status("测距离");
             run.Boundary();
             const bool atrOn = d->GetAtrEnabled();
-            if (lost()) return;
+            if (userEnded() || lost()) return;
             const bool switchedOff = handAiming && atrOn;
             if (switchedOff) d->SetAtrEnabled(false);
             const std::string text = run.OnUi([&] {
@@ -301,10 +348,8 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
                 return ok || d->MeasureMode == 0 ? d->GetSlopeDistanceText(false) : std::string();
             });
             const bool gone = run.LinkLost();
-            if (switchedOff && !gone) {
-                run.Boundary();
-                d->SetAtrEnabled(true);
-            }
+            // Recognition must come back on even when a pause kept the request in.
+            if (switchedOff && !gone) run.RequestSurely([&] { d->SetAtrEnabled(true); });
             if (lost()) return;
             w.ReadingList.push_back(text);
 

@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QTabWidget>
+#include <QThread>
 #include <QTreeView>
 
 #include "foundation/field_split.h"
@@ -70,9 +71,13 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
     // A driver asks its waiting questions through the safe box, from whichever thread.
     context_.driverServices = TDriverServices{clock, safeBox_.get()};
     // Requests made on the UI thread (point learning, the settings window's tests) show
-    // their wait and keep the windows painted; the run's own requests are not touched.
+    // their wait and keep the windows painted. The run's own requests are not touched: its
+    // "暂停" and "结束" must reach it, and the run shows its steps itself.
     waitIndicator_ = std::make_unique<QtWaitIndicator>();
-    context_.driverServices.waitStep = waitIndicator_->Hook();
+    context_.driverServices.waitStep = [this, hook = waitIndicator_->Hook()](const std::string& caption) {
+        if (QThread::currentThread() != thread()) return;
+        if (!runPage_ || !runPage_->Run().RunExists() || runPage_->Run().Paused()) hook(caption);
+    };
     context_.catalog = std::move(services.catalog);
 
     handlerOwner_ = std::make_unique<QObject>();

@@ -187,11 +187,16 @@ TEST(DriverFaults, GeoComSilenceLateRepliesAndErrorCodes)
          }},
         {"fine aiming never settles", {After(1, Forever(sim::ErrorCodeFor("2107", 1283)))}, {{DlgNo, "精确照准"}},
          [](auto& d, GeoBench& b) {
-             EXPECT_TRUE(d.FineAim(0.01, 0.01));
+             EXPECT_FALSE(d.FineAim(0.01, 0.01));  // the user gave up: not aimed
+             EXPECT_TRUE(d.AimDeclined);
              EXPECT_EQ(b.station.requests().back(), "%R1Q,2020:1");
          }},
         {"no prism for fine aiming", {sim::ErrorCodeFor("9037", 8710)}, {},
-         [](auto& d, auto&) { EXPECT_TRUE(d.FineAim(0.01, 0.01)); }},
+         [](auto& d, GeoBench& b) {
+             EXPECT_FALSE(d.FineAim(0.01, 0.01));
+             EXPECT_FALSE(d.AimDeclined);
+             EXPECT_EQ(b.station.requests().back(), "%R1Q,2020:1");
+         }},
 
         // Broken lines.
         {"garbled face", {sim::GarbledReplyTo("2026")}, {}, [](auto& d, auto&) { EXPECT_FALSE(d.IsFaceLeft()); }},

@@ -161,7 +161,7 @@ TEST(GeoComFineAim, QuestionsWidenTheWindowsOrStartAgain)
         .answer(DlgRetry, "精确照准", question)
         .answer(DlgHelp, "精确照准", question)  // any other answer: from the start
         .answer(DlgNo, "精确照准", question);
-    EXPECT_TRUE(b.driver->FineAim(0.01, 0.01));
+    EXPECT_FALSE(b.driver->FineAim(0.01, 0.01));  // the nested start ended on the No
     for (const AskedQuestion& q : b.dialogs.asked())
         EXPECT_EQ(q.buttons, DlgYesNoRetryHelp);
     EXPECT_EQ(b.Count("%R1Q,2021:"), 2u);

@@ -241,6 +241,8 @@ TEST_F(SerialLine, APeerThatHangsUpFailsTheNextWrite)
     for (int i = 0; i < 200 && !hungUp; ++i) {
         pollfd p{driver.PortHandle(), POLLOUT, 0};
         hungUp = ::poll(&p, 1, 10) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+        // A writable line answers at once: wait in real time, not in spins.
+        if (!hungUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(hungUp);
     EXPECT_FALSE(driver.WritePort("\nQ\r\n"));

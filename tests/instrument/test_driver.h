@@ -53,6 +53,9 @@ public:
     int Request(const std::string& command, int waitMs = 1, std::uint8_t readMode = 0,
                 const std::string& caption = CaptionReceive)
     {
+        TDriverOperation op(*this);
+        if (!op)
+            return -1;
         Command = command;
         return Transact(waitMs, readMode, caption);
     }

@@ -1,0 +1,70 @@
+// A second thread that calls the driver while a request is on the line is refused: it
+// neither changes the request being sent nor the way its reply is read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "instrument/leica_geocom.h"
+#include "instrument/sokkia_set.h"
+#include "tests/instrument/sim_bench.h"
+
+namespace {
+
+sim::Scene Scene(sim::Family family)
+{
+    sim::Scene s;
+    s.family = family;
+    s.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567), sim::TargetDms("P2", 130.0000, 92.1500, 85.1234)};
+    s.dryTemperature = 18.5;
+    s.pressure = 1008.25;
+    return s;
+}
+
+// Runs first on a thread of its own, waits until its (late) request is on the line and the
+// driver is held, then runs second here; returns second's result.
+template <class Driver, class First, class Second>
+auto WhileInFlight(SimBench<Driver>& b, First first, Second second)
+{
+    std::future<void> running = std::async(std::launch::async, first);
+    EXPECT_TRUE(b.station.WaitForRequests(1, 2000));
+    for (int i = 0; i < 200 && !b.driver->InUse(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(b.driver->InUse());
+    const auto result = second();
+    running.get();
+    return result;
+}
+
+}  // namespace
+
+TEST(DriverThreads, Tps1200AnglesRefusedWhileTheAtmosphereIsRead)
+{
+    SimBench<TLeicaTPS1200> b(Scene(sim::Family::Tps1200));
+    b.station.AddFault(sim::LateReplyTo("2029", 300));
+    auto& d = *b.driver;
+    coor_2 tp{0.0, 0.0};
+    const bool angles = WhileInFlight(b, [&] { d.GetAtmosphere(tp); }, [&] { return d.MeasureAngles(); });
+    EXPECT_FALSE(angles);
+    EXPECT_EQ(b.station.requests(), (Requests{"%R1Q,2029:"}));
+    EXPECT_DOUBLE_EQ(tp.x, 18.5);
+    EXPECT_DOUBLE_EQ(tp.y, 1008.25);
+    // The driver is free again afterwards.
+    EXPECT_TRUE(d.MeasureAngles());
+}
+
+TEST(DriverThreads, SetSetterRefusedWhileAnglesAreMeasured)
+{
+    SimBench<TsokkiaSet> b(Scene(sim::Family::Set), 3, false, 1);
+    b.station.AimAt(1, true);
+    b.station.AddFault(sim::LateReplyTo("Ee", 300));
+    auto& d = *b.driver;
+    bool angles = false;
+    WhileInFlight(b, [&] { angles = d.MeasureAngles(); }, [&] { return d.SetOrientation(1.0); });
+    // The setter would have told the reader to expect no reply.
+    EXPECT_TRUE(angles);
+    EXPECT_EQ(b.station.requests(), (Requests{"Ee"}));
+    ASSERT_GE(d.ReplyValues.size(), 2u);
+    EXPECT_NEAR(std::stod(d.ReplyValues[0]), b.station.TargetHzReading(1, true), 1e-6);
+}

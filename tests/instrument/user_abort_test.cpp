@@ -1,0 +1,153 @@
+// Waits that the user ends (the measuring run's pause and stop) and the bound of a turn's
+// wait: only the marked thread's requests are affected, a pause ends only an overdue
+// wait, and a broken-off fine aim leaves its EDM mode to the next one to put back.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "instrument/leica_geocom.h"
+#include "tests/instrument/sim_bench.h"
+#include "tests/instrument/test_driver.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/sim/pty_peer.h"
+#include "tests/support/test_clocks.h"
+
+namespace {
+
+using sim::PeerAction;
+using Abort = TTheodoliteServer::TUserAbort;
+
+struct LineBench {
+    explicit LineBench(double speed, int replyTimeoutS) : clock(speed), driver(clock, dialogs, replyTimeoutS)
+    {
+        EXPECT_TRUE(peer.ok());
+        std::string error = "unset";
+        driver.OpenPort(error, peer.slavePath(), 19200, 8, 0, 0);
+        EXPECT_EQ(error, "");
+    }
+    FastClock clock;
+    ScriptedDialogs dialogs;
+    sim::PtyPeer peer;
+    TTestDriver driver;
+};
+
+}  // namespace
+
+TEST(TurnBound, ASilentTurnGivesUpAfterTheLargerOfTheFloorAndTimeOutPlusTurn)
+{
+    struct Case {
+        int replyTimeoutS;
+        int fullTurnMs;
+        double boundMs;
+    } cases[] = {{3, 1000, 60000.0}, {90, 4000, 94000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replyTimeoutS);
+        LineBench b(200.0, c.replyTimeoutS);  // a 20 ms poll step is 4 s
+        b.driver.FullTurnTimeMs = c.fullTurnMs;
+        const double t0 = b.clock.monotonicMs();
+        EXPECT_EQ(b.driver.Request("TURN", 1, 1, CaptionTurn), 65535);
+        const double took = b.clock.monotonicMs() - t0;
+        EXPECT_GE(took, c.boundMs);
+        EXPECT_LT(took, c.boundMs + c.replyTimeoutS * 1000.0 + 10000.0);
+        // Given up as read mode 2 does: the run reads it as a lost instrument.
+        EXPECT_TRUE(b.driver.AbortWait);
+        EXPECT_FALSE(b.driver.EndedByUser());
+        EXPECT_EQ(b.dialogs.askedCount(), 0u);
+    }
+}
+
+TEST(UserAbort, OnlyTheMarkedThreadsRequestsStop)
+{
+    LineBench b(50.0, 1);
+    b.peer.script({PeerAction::DelayedReply(0, "0,1"), PeerAction::DelayedReply(0, "0,2")});
+    // Another thread marked: this thread's requests go on (the aiming during a pause).
+    std::thread other([] {});
+    const std::thread::id otherId = other.get_id();
+    other.join();
+    b.driver.EndWaitsOf(otherId, Abort::All);
+    EXPECT_EQ(b.driver.Request("A"), 0);
+
+    b.driver.EndWaitsOf(std::this_thread::get_id(), Abort::All);
+    EXPECT_EQ(b.driver.Request("B"), -1);  // nothing sent
+    EXPECT_TRUE(b.driver.EndedByUser());
+    EXPECT_FALSE(b.driver.AbortWait);  // not a lost line
+    // A question gets the escape answer without a box.
+    EXPECT_EQ(b.driver.AskUser("测距", "?", DlgType::Confirmation, DlgYesNoRetry),
+              DlgEscapeAnswer(DlgYesNoRetry));
+    EXPECT_EQ(b.dialogs.askedCount(), 0u);
+
+    b.driver.ClearUserAbort();
+    EXPECT_FALSE(b.driver.EndedByUser());
+    EXPECT_EQ(b.driver.Request("C"), 0);
+    EXPECT_EQ(b.peer.requests(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(b.driver.ReplyValues, std::vector<std::string>{"2"});
+}
+
+TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
+{
+    struct Case {
+        const char* name;
+        int replyAfterMs;  // real time; -1: never
+        int readMode;
+        int result;
+    } cases[] = {
+        {"turn within its time finishes", 30, 1, 0},
+        {"overdue turn ends", -1, 1, 65535},
+        {"overdue reply ends without the question", -1, 0, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1 s time-out = 100 ms real.
+        LineBench b(10.0, 1);
+        if (c.replyAfterMs >= 0) b.peer.script({PeerAction::DelayedReply(c.replyAfterMs, "0,5")});
+        std::promise<std::thread::id> id;
+        std::future<int> result = std::async(std::launch::async, [&] {
+            id.set_value(std::this_thread::get_id());
+            return b.driver.Request("TURN", 1, static_cast<std::uint8_t>(c.readMode), CaptionTurn);
+        });
+        const std::thread::id worker = id.get_future().get();
+        ASSERT_TRUE(b.peer.waitForRequests(1, 2000));
+        b.driver.EndWaitsOf(worker, Abort::Overdue);
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(result.get(), c.result);
+        EXPECT_EQ(b.driver.EndedByUser(), c.result != 0);
+        EXPECT_FALSE(b.driver.AbortWait);
+        EXPECT_EQ(b.dialogs.askedCount(), 0u);
+    }
+}
+
+TEST(UserAbort, ABrokenOffFineAimLeavesItsEdmModeToTheNextOne)
+{
+    sim::Scene scene;
+    scene.family = sim::Family::Tps1200;
+    scene.edmMode = 1;
+    scene.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567)};
+    SimBench<TLeicaTPS1200> b(scene, 3, true);
+    // The aim never settles; the user stops the run while it is polled.
+    sim::Fault busy = sim::ErrorCodeFor("2107", 1283, false, -1);
+    busy.skip = 1;
+    b.station.AddFault(busy);
+    auto& d = *b.driver;
+    std::promise<std::thread::id> id;
+    std::future<bool> aimed = std::async(std::launch::async, [&] {
+        id.set_value(std::this_thread::get_id());
+        return d.FineAim(0.01, 0.01);
+    });
+    const std::thread::id worker = id.get_future().get();
+    ASSERT_TRUE(b.station.WaitForRequests(5, 5000));  // polling
+    d.EndWaitsOf(worker, Abort::All);
+    ASSERT_EQ(aimed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(aimed.get());
+    EXPECT_EQ(b.station.scene().edmMode, 2);  // nothing went out after the stop
+    EXPECT_EQ(b.dialogs.askedCount(), 0u);
+
+    // The next fine aim (the run went on) puts back the mode the instrument had.
+    d.ClearUserAbort();
+    b.station.ClearFaults();
+    b.station.AimAt(0, true);
+    EXPECT_TRUE(d.FineAim(0.01, 0.01));
+    EXPECT_EQ(b.station.scene().edmMode, 1);
+    EXPECT_EQ(b.station.requests().back(), "%R1Q,2020:1");
+}
