@@ -154,6 +154,9 @@ void Script(ScriptedDialogs& d, const Row& row, const CleanRun& clean)
     if (row.end != End::Stop) {
         if (row.promptAgain) d.acknowledge(prompts[row.promptsBefore - 1]);
         for (std::size_t i = row.promptsBefore; i < prompts.size(); ++i) d.acknowledge(prompts[i]);
+    } else {
+        // Every stopping row stops in set 2, which is then kept as discarded.
+        d.acknowledge(rondavo::UnfinishedSetNotice(2));
     }
     d.acknowledge("完成任务!");
 }
@@ -217,6 +220,8 @@ void RunRow(const Row& row)
     EXPECT_EQ(TimesAside(FileLines(b.RunFolder() + "/STN_A.B1")), clean.b1);
     if (row.end == End::Stop) {
         EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.B2"));
+        ASSERT_EQ(b.state.SetRecords.size(), 2u);
+        EXPECT_EQ(b.state.SetRecords[1].status, StatusDiscarded);
     } else {
         EXPECT_EQ(TimesAside(FileLines(b.RunFolder() + "/STN_A.B2")), clean.b2);
         EXPECT_EQ(TimesAside(FileLines(b.Path("SURVEY/STN_A"))), clean.station);
@@ -335,6 +340,7 @@ struct SilentTurnBench {
 TEST(RunEndsASilentTurn, StopEndsTheWaitAtOnceAndSavesTheFinishedSet)
 {
     SilentTurnBench t(true);
+    t.b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
     t.b.dialogs.acknowledge("完成任务!");
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
     const double pressed = t.Now();
