@@ -253,6 +253,7 @@ void Tnet_frm::BuildLayout() {
     const char* titles[] = {"合限", "起点", "终点", "往测", "返测", "差值(mm)", "高差"};
     for (int c = 0; c < 7; ++c) SetCell(*StringGrid1, 0, c, titles[c]);
     StringGrid1->setColumnWidth(0, 30);
+    WidenColumnsToFit(*StringGrid1);
     pairsLayout->addWidget(StringGrid1);
     auto* modeRow = new QHBoxLayout;
     RadioButton2 = new QRadioButton(U("距离"), pairsPage);
@@ -506,6 +507,7 @@ void Tnet_frm::FillThereAndBackGrid(bool distanceMode) {
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (int c = 0; c < 7; ++c) SetCell(*StringGrid1, static_cast<int>(i) + 1, c, rows[i][c]);
+    WidenColumnsToFit(*StringGrid1);
 }
 
 void Tnet_frm::RadioButton1Click() { FillThereAndBackGrid(false); }
@@ -557,6 +559,7 @@ void Tnet_frm::Button18Click() {
         SG_closure->setRowCount(row + 1);
         SetCell(*SG_closure, row, 0, ToStdString(item->text()));
     }
+    WidenColumnsToFit(*SG_closure);
 }
 
 void Tnet_frm::Button19Click() {

@@ -1,4 +1,5 @@
 #include "network/ui/net_frm.h"
+#include "foundation/ui/grid_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,10 @@ TEST_F(NetFrmTest, LoopOfFourStationsThereAndBackRows) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"", "L1", "L2", "200.0030", "200.0000", "-3.0", "1.236"}));
     EXPECT_EQ(rows[3], (std::vector<std::string>{"", "L3", "L4", "231.9463", "231.9483", "2.0", "0.600"}));
+    // Every digit shows: each column at least as wide as its widest text, the fixed one kept.
+    EXPECT_GE(grid->columnWidth(0), 30);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_GE(grid->columnWidth(c), ColumnTextWidth(*grid, c)) << "column " << c;
 
     // Edited without "更新↑": the table still reads the store made before.
     form->SetMemo1Lines({"X", "Y,S,10.0000", "Y", "X,S,10.0100"});
