@@ -18,6 +18,14 @@ function(rondavo_library name dir)
   endif()
 endfunction()
 
+# Test files that define local helpers under names another test file uses too.
+set(RONDAVO_TESTS_BUILT_ALONE
+  instrument/instrumtform_test.cpp instrument/sim_engine_test.cpp
+  measuring/instrument_startup_test.cpp measuring/learn_run_test.cpp measuring/remeasure_run_test.cpp
+  measuring/run_control_test.cpp measuring/run_e2e_test.cpp measuring/run_faults_test.cpp
+  measuring/task_file_test.cpp measuring/set_checks_window_test.cpp measuring/run_fault_table_test.cpp
+  network/network_text_parser_test.cpp records/station_check_test.cpp records/station_times_test.cpp)
+
 # One test executable per folder; every CTest name starts with the folder's name.
 function(rondavo_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -31,6 +39,14 @@ function(rondavo_tests folder)
   # Test code is mostly optimisation time at -O2; -Og keeps it quick to build. The
   # libraries under test stay at -O2, and with -ffp-contract=off the results are the same.
   target_compile_options(${folder}_tests PRIVATE -Og)
+  # Most of a test file's build is parsing GoogleTest and Qt; batches of files parse them
+  # once. Files whose local helpers share names with another file's build on their own.
+  set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(f IN LISTS RONDAVO_TESTS_BUILT_ALONE)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_compile_definitions(${folder}_tests PRIVATE
     RONDAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${folder}_tests
