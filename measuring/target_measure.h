@@ -38,10 +38,10 @@ std::string AngleCellText(double dms);
 
 // The question when the faces disagree: "方向值" and/or "天顶距" + "正倒镜测量差异太大!" ...
 std::string FaceDifferenceQuestion(bool twoCOver, bool indexErrorOver);
-// The question when a reading is too far from the learned direction.
 // The run's notices when the instrument did not turn to, or did not finish aiming at, a target.
 std::string TurnFailedNotice(const std::string& name);
 std::string FineAimFailedNotice(const std::string& name);
+// The question when a reading is too far from the learned direction.
 std::string LearnDifferenceQuestion();
 inline constexpr char DistanceQuestion[] = "距离读数超限！重测请按【重试】,否则按【忽略】：";
 inline constexpr char WarningCaption[] = "警告";
