@@ -49,9 +49,11 @@ double ZenithMean(double zenithLeft, double zenithRight) {
     return ZenithMeanRad(DmsToRad(zenithLeft), DmsToRad(zenithRight));
 }
 
-double ReducedDirection(double direction, double zero) {
-    return RadToDms(Normalize2Pi(DmsToRad(direction) - DmsToRad(zero)));
+double ReducedDirectionRad(double direction, double zeroRad) {
+    return RadToDms(Normalize2Pi(DmsToRad(direction) - zeroRad));
 }
+
+double ReducedDirection(double direction, double zero) { return ReducedDirectionRad(direction, DmsToRad(zero)); }
 
 std::int32_t ChooseZeroDirection(const TDirsvydatas& view) {
     TIntFloat2s counts;  // key id, count occurrences, in order of first occurrence
@@ -92,13 +94,13 @@ void ReduceRoundToZero(TDirSvy1Set& set, std::int32_t zeroId) {
         const double zd = DmsToRad(DirectionMean(set[d].left, set[d].right));
         zero = RadToDms(Normalize2Pi(zc + AngleDiff(zd, zc) / 2.0));
     }
-    // ReducedDirection with the zero converted once for the whole set.
+    // The zero converted once for the whole set.
     const double zeroRad = DmsToRad(zero);
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (i == c || i == d) {
             set[i].result = 0.0;
         } else {
-            set[i].result = RadToDms(Normalize2Pi(DmsToRad(DirectionMean(set[i].left, set[i].right)) - zeroRad));
+            set[i].result = ReducedDirectionRad(DirectionMean(set[i].left, set[i].right), zeroRad);
         }
     }
 }

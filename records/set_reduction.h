@@ -28,6 +28,8 @@ double DirectionMeanRad(double leftRad, double rightPlus180Rad);
 double TwoCRad(double leftRad, double rightRad);
 double IndexErrorRad(double zenithLeftRad, double zenithRightRad);
 double ZenithMeanRad(double zenithLeftRad, double zenithRightRad);
+// ReducedDirection with the zero already in radians (one conversion for a whole set).
+double ReducedDirectionRad(double direction, double zeroRad);
 
 // ---- zero direction and set reduction --------------------------------------------
 
