@@ -397,14 +397,14 @@ bool TMeasRun::LineGone()
 
 void TMeasRun::PauseForLostLink()
 {
-    // Told once: a driver whose next step sends nothing (the SET's recognition query) must
-    // not find the same given-up wait again after the user goes on.
-    if (driver_) driver_->AbortWait = false;
     PauseWithNotice("仪器没有应答，测量暂停!");
 }
 
 void TMeasRun::PauseWithNotice(const std::string& text)
 {
+    // Told once: a driver whose next step sends nothing (the SET's recognition query) must
+    // not find the same given-up wait again after the user goes on.
+    if (driver_) driver_->AbortWait = false;
     OnUi([&] {
         PauseRun();
         Dialogs().notice("", text);
