@@ -23,26 +23,47 @@ void ClearGridRows(QTableWidget& grid, int firstRow)
 
 void ClearGrid(QTableWidget& grid, int firstRow) { ClearGridRows(grid, firstRow); }
 
+namespace {
+
+// The width one cell needs for its text; 0 for an empty cell.
+int CellTextWidth(const QTableWidgetItem* item)
+{
+    if (!item || item->text().isEmpty())
+        return 0;
+    return QFontMetrics(item->font()).horizontalAdvance(item->text()) + CellTextPadding;
+}
+
+void WidenColumnTo(QTableWidget& grid, int col, int need)
+{
+    if (need > grid.columnWidth(col))
+        grid.setColumnWidth(col, need);
+}
+
+bool ColumnShown(const QTableWidget& grid, int col)
+{
+    return col >= 0 && col < grid.columnCount() && !grid.isColumnHidden(col);
+}
+
+}  // namespace
+
 int ColumnTextWidth(const QTableWidget& grid, int col)
 {
     int need = 0;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        const QTableWidgetItem* item = grid.item(r, col);
-        if (!item || item->text().isEmpty())
-            continue;
-        const QFontMetrics metrics(item->font());
-        need = std::max(need, metrics.horizontalAdvance(item->text()) + CellTextPadding);
-    }
+    for (int r = 0; r < grid.rowCount(); ++r)
+        need = std::max(need, CellTextWidth(grid.item(r, col)));
     return need;
 }
 
 void WidenColumnToFit(QTableWidget& grid, int col)
 {
-    if (col < 0 || col >= grid.columnCount() || grid.isColumnHidden(col))
-        return;
-    const int need = ColumnTextWidth(grid, col);
-    if (need > grid.columnWidth(col))
-        grid.setColumnWidth(col, need);
+    if (ColumnShown(grid, col))
+        WidenColumnTo(grid, col, ColumnTextWidth(grid, col));
+}
+
+void WidenColumnToCell(QTableWidget& grid, int row, int col)
+{
+    if (ColumnShown(grid, col))
+        WidenColumnTo(grid, col, CellTextWidth(grid.item(row, col)));
 }
 
 void WidenColumnsToFit(QTableWidget& grid)

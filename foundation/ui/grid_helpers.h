@@ -20,6 +20,8 @@ int ColumnTextWidth(const QTableWidget& grid, int col);
 // stay as minimums. Hidden columns keep their width.
 void WidenColumnsToFit(QTableWidget& grid);
 void WidenColumnToFit(QTableWidget& grid, int col);
+// The same for one cell just written: the column widens to that cell's text if it must.
+void WidenColumnToCell(QTableWidget& grid, int row, int col);
 // The width the grid widget needs to show all its visible columns without scrolling sideways.
 int GridFullWidth(const QTableWidget& grid);
 

@@ -230,7 +230,7 @@ void TRunPage::SetCell(const std::string& grid, int col, int row, const std::str
 {
     auto* g = Child<QTableWidget>(ctx_.form, grid.c_str());
     SetCellText(g, col, row, text);
-    WidenColumnToFit(*g, col);
+    WidenColumnToCell(*g, row, col);
 }
 
 int TRunPage::RowCount(const std::string& grid)
