@@ -235,9 +235,9 @@ bool TLeicaTPS1000::GetAtrEnabled()
     return Usable(rc, 1) && ReplyValues[0] == "1";
 }
 
-void TLeicaTPS1000::SetAtrEnabled(bool on)
+bool TLeicaTPS1000::SetAtrEnabled(bool on)
 {
-    Request(std::string("%R1Q,9018:") + (on ? "1" : "0"));
+    return Request(std::string("%R1Q,9018:") + (on ? "1" : "0")) == 0;
 }
 
 bool TLeicaTPS1000::SwitchPower(bool on)
@@ -488,13 +488,14 @@ void TLeicaTPS1000::SetStakeoutPoint(const std::string&, const coor_3&) {}
 
 // ---- atmosphere and identity
 
-void TLeicaTPS1000::GetAtmosphere(coor_2& tp)
+bool TLeicaTPS1000::GetAtmosphere(coor_2& tp)
 {
     const int rc = Request("%R1Q,2029:");
     if (!Usable(rc, 4))
-        return;
+        return false;
     tp.x = StrToFloatSafe(ReplyValues[2]);
     tp.y = StrToFloatSafe(ReplyValues[1]);
+    return true;
 }
 
 void TLeicaTPS1000::SetAtmosphere(double temperature, double pressure)
@@ -536,9 +537,9 @@ bool TLeicaTPS1200::GetAtrEnabled()
     return Usable(rc, 1) && ReplyValues[0] == "1";
 }
 
-void TLeicaTPS1200::SetAtrEnabled(bool on)
+bool TLeicaTPS1200::SetAtrEnabled(bool on)
 {
-    Request(std::string("%R1Q,18005:") + (on ? "1" : "0"));
+    return Request(std::string("%R1Q,18005:") + (on ? "1" : "0")) == 0;
 }
 
 bool TLeicaTPS1200::FineAim(double hzWindow, double vWindow)

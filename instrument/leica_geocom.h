@@ -26,7 +26,7 @@ public:
     bool IsFaceLeft() override;
     void SetFace(bool faceLeft) override;
     bool GetAtrEnabled() override;
-    void SetAtrEnabled(bool on) override;
+    bool SetAtrEnabled(bool on) override;
     bool SwitchPower(bool on) override;
     bool TurnTo(double hz, double v, std::int8_t sense) override;
     bool FineAim(double hzWindow, double vWindow) override;
@@ -41,7 +41,7 @@ public:
     bool SetInstrumentHeight(double height) override;
     double GetInstrumentHeight() override;
     void SetStakeoutPoint(const std::string& name, const coor_3& point) override;
-    void GetAtmosphere(coor_2& tp) override;
+    bool GetAtmosphere(coor_2& tp) override;
     void SetAtmosphere(double temperature, double pressure) override;
     bool ReadIdentity(bool flag) override;
 
@@ -73,6 +73,6 @@ public:
 
     bool MeasureAngles() override;
     bool GetAtrEnabled() override;
-    void SetAtrEnabled(bool on) override;
+    bool SetAtrEnabled(bool on) override;
     bool FineAim(double hzWindow, double vWindow) override;
 };

@@ -174,7 +174,7 @@ bool TsokkiaSet::IsFaceLeft()
 
 void TsokkiaSet::SetFace(bool) {}
 bool TsokkiaSet::GetAtrEnabled() { return false; }
-void TsokkiaSet::SetAtrEnabled(bool) {}
+bool TsokkiaSet::SetAtrEnabled(bool) { return true; }
 bool TsokkiaSet::SwitchPower(bool) { return false; }
 bool TsokkiaSet::TurnTo(double, double, std::int8_t) { return false; }
 bool TsokkiaSet::FineAim(double, double) { return false; }
@@ -256,12 +256,13 @@ void TsokkiaSet::SetStakeoutPoint(const std::string& name, const coor_3& point)
 
 // ---- atmosphere and identity
 
-void TsokkiaSet::GetAtmosphere(coor_2& tp)
+bool TsokkiaSet::GetAtmosphere(coor_2& tp)
 {
     if (!ReadDe(4))
-        return;
+        return false;
     tp.x = StrToFloatSafe(ReplyValues[2]);
     tp.y = StrToFloatSafe(ReplyValues[3]);
+    return true;
 }
 
 void TsokkiaSet::SetAtmosphere(double temperature, double pressure)

@@ -120,7 +120,7 @@ double TTheodoliteServer::QuickSlopeDistance() { return 0.0; }
 bool TTheodoliteServer::IsFaceLeft() { return false; }
 void TTheodoliteServer::SetFace(bool) {}
 bool TTheodoliteServer::GetAtrEnabled() { return false; }
-void TTheodoliteServer::SetAtrEnabled(bool) {}
+bool TTheodoliteServer::SetAtrEnabled(bool) { return true; }
 bool TTheodoliteServer::SwitchPower(bool) { return false; }
 bool TTheodoliteServer::TurnTo(double, double, std::int8_t) { return false; }
 bool TTheodoliteServer::FineAim(double, double) { return false; }
@@ -135,7 +135,7 @@ bool TTheodoliteServer::SetReflectorHeight(double) { return false; }
 bool TTheodoliteServer::SetInstrumentHeight(double) { return false; }
 double TTheodoliteServer::GetInstrumentHeight() { return 0.0; }
 void TTheodoliteServer::SetStakeoutPoint(const std::string&, const coor_3&) {}
-void TTheodoliteServer::GetAtmosphere(coor_2&) {}
+bool TTheodoliteServer::GetAtmosphere(coor_2&) { return true; }
 void TTheodoliteServer::SetAtmosphere(double, double) {}
 bool TTheodoliteServer::ReadIdentity(bool) { return false; }
 

@@ -125,7 +125,8 @@ public:
     virtual bool IsFaceLeft();
     virtual void SetFace(bool faceLeft);
     virtual bool GetAtrEnabled();
-    virtual void SetAtrEnabled(bool on);
+    // True when the instrument took the switch (nothing to switch: true).
+    virtual bool SetAtrEnabled(bool on);
     virtual bool SwitchPower(bool on);
     virtual bool TurnTo(double hz, double v, std::int8_t sense);
     // True when the instrument finished aiming; false on the user's No (AimDeclined), a
@@ -142,8 +143,9 @@ public:
     virtual bool SetInstrumentHeight(double height);
     virtual double GetInstrumentHeight();
     virtual void SetStakeoutPoint(const std::string& name, const coor_3& point);
-    // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no reading.
-    virtual void GetAtmosphere(coor_2& tp);
+    // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no
+    // reading. True when a usable reply came (the offline driver keeps its values: true).
+    virtual bool GetAtmosphere(coor_2& tp);
     virtual void SetAtmosphere(double temperature, double pressure);
     // True when a usable reply came.
     virtual bool ReadIdentity(bool flag);
