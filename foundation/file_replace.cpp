@@ -64,7 +64,7 @@ bool SyncFolder(const std::string& folder) {
 bool WriteInPlace(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes);
+    const bool written = WriteAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL);
     return ::close(fd) == 0 && written;
 }
 
@@ -105,7 +105,11 @@ bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
     const std::string temp = InFolderOf(folder, ReplacementTempName(target));
     ::unlink(temp.c_str());  // left by a save that was cut off
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A folder that takes no new file but holds a writable one: saved there as before.
+        if (existed && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
+        return false;
+    }
     bool ok = WriteAll(fd, bytes);
     if (ok && existed) ok = KeepMode(fd, old.st_mode & 07777);
     ok = ok && ::fsync(fd) == 0;

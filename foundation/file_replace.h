@@ -13,8 +13,9 @@
 // of the folder after the rename also gives false, the file then holding the new text.
 // The replaced file keeps its permission bits; a symbolic link keeps pointing at the
 // replaced file. A target that cannot be written (read-only, a folder) is refused, as is
-// one whose folder has no room for both copies. A target that is no regular file (a
-// device, a pipe) is written in place. Saves of one file must not run at the same time.
+// one whose folder has no room for both copies. Written in place, as a plain write would:
+// a target that is no regular file (a device, a pipe), and an existing writable file in a
+// folder that refuses new files. Saves of one file must not run at the same time.
 bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes);
 
 // The name (without folder) of the temporary a save of the file named fileName (folder

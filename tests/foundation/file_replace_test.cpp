@@ -166,6 +166,42 @@ TEST(FileReplace, PermissionBitsAndSymbolicLinksStay) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"DANGLING", "INSTLIB.TXT", "L1", "L2", "LINK", "real"}));
 }
 
+// What a plain user meets (root passes every permission): a read-only file stays unwritten
+// as before, and a folder that takes no new file still has its writable files saved in place.
+TEST(FileReplace, ReadOnlyFilesAndClosedFoldersAsBefore) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory(dir.file("closed"));
+    fs::create_directory(dir.file("open"));
+    ASSERT_TRUE(WriteLinesFile(dir.file("closed/SVYPARAMS.TXT"), {"old"}));
+    ASSERT_TRUE(WriteLinesFile(dir.file("open/RO.TXT"), {"old"}));
+    ASSERT_EQ(::chmod(dir.file("closed/SVYPARAMS.TXT").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.file("closed").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.file("open/RO.TXT").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.file("open").c_str(), 0777), 0);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
+        int wrong = 0;
+        if (!WriteLinesFile(dir.file("closed/SVYPARAMS.TXT"), {"new"})) wrong |= 2;
+        if (WriteLinesFile(dir.file("closed/NEW.TXT"), {"new"})) wrong |= 4;
+        if (WriteLinesFile(dir.file("open/RO.TXT"), {"new"})) wrong |= 8;
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod(dir.file("closed").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(BytesOf(dir.file("closed/SVYPARAMS.TXT")), "new\r\n");
+    EXPECT_EQ(Entries(dir.file("closed")), std::vector<std::string>{"SVYPARAMS.TXT"});
+    EXPECT_EQ(BytesOf(dir.file("open/RO.TXT")), "old\r\n");
+    EXPECT_EQ(Entries(dir.file("open")), std::vector<std::string>{"RO.TXT"});
+}
+
 TEST(FileReplace, TheTemporaryNameIsNoDataName) {
     struct Case {
         std::string target;
