@@ -1,10 +1,10 @@
 #include "foundation/field_split.h"
 
-#include <cstdio>
 #include <fstream>
 #include <exception>
 #include <iterator>
 
+#include "foundation/file_replace.h"
 #include "foundation/number_text.h"
 
 namespace {
@@ -131,10 +131,5 @@ bool WriteLinesFile(const std::string& fileName, const std::vector<std::string>&
         text += l;
         text += "\r\n";
     }
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    // A failed close can mean the data never reached the disk.
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return ReplaceFileBytes(fileName, text);
 }

@@ -57,5 +57,6 @@ std::vector<std::string> LoadListIfExists(const std::string& fileName);
 std::string ReadFileLine(const std::string& fileName, int i);
 
 // Writes the lines to the file, each ended by CR LF, replacing what it held (no lines
-// give an empty file). False when the file cannot be opened, written or closed.
+// give an empty file), through ReplaceFileBytes: the file holds either its old text or
+// the new one, never a part. False when the new text could not be made to stick.
 bool WriteLinesFile(const std::string& fileName, const std::vector<std::string>& lines);

@@ -123,10 +123,14 @@ TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std
         const std::string aside = FreeStationFilePath(projectDir, CoordLibFileName);
         std::error_code ec;
         std::filesystem::rename(libPath, aside, ec);
-        if (ec) return outcome;
+        if (ec) {
+            outcome.unwritten = libPath;
+            return outcome;
+        }
         outcome.movedAside = aside;
     }
     outcome.written = WriteLinesFile(libPath, CoordLibLines(old, name, group));
+    if (!outcome.written) outcome.unwritten = libPath;
     return outcome;
 }
 

@@ -60,6 +60,7 @@ std::vector<std::string> CoordLibLines(const TSubNetCoords& old, const std::stri
 struct TCoordLibUpdate {
     bool written = false;
     std::string movedAside;  // where a foreign file of that name was kept; empty when none
+    std::string unwritten;   // the library, when the group was due but could not go in
 };
 
 // Adds the group of the station file just written (stationFile) to COORDLIB.TXT in the

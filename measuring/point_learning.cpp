@@ -291,7 +291,9 @@ void UpdateRunCoordinateLibrary(TMeasRun& run)
 {
     const TRondavoState& s = run.State();
     if (s.DataSaved != 1) return;
-    UpdateCoordinateLibrary(s.ProjectDir, s.CurrentStationFile, s.StationName);
+    const TCoordLibUpdate outcome = UpdateCoordinateLibrary(s.ProjectDir, s.CurrentStationFile, s.StationName);
+    // The station file holds the run; only the library missed it, and the user must know.
+    if (!outcome.unwritten.empty()) run.Dialogs().notice("", CoordLibFailedNotice + outcome.unwritten);
 }
 
 }  // namespace rondavo

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/field_split.h"
+#include "foundation/file_replace.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/sorting.h"
@@ -34,6 +35,7 @@ std::vector<std::string> ListRegularFiles(const std::string& folder)
     std::vector<std::string> names;
     if (folder.empty()) return names;
     for (const std::string& name : ListFolderNew(folder, "*.*", false)) {
+        if (IsReplacementTempName(name)) continue;
         std::error_code ec;
         if (fs::is_regular_file(JoinPath(folder, name, ""), ec)) names.push_back(name);
     }

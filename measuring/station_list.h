@@ -14,7 +14,8 @@ std::string FileExtension(const std::string& fileName);
 // An extension ending in '_' (set aside) or '~' (temporary).
 bool IsHiddenStationFile(const std::string& fileName);
 
-// The names of the regular files of folder, sorted by name (byte order).
+// The names of the regular files of folder, sorted by name (byte order). A save's
+// temporary (IsReplacementTempName) is never one: it holds no station, or only part of one.
 std::vector<std::string> ListRegularFiles(const std::string& folder);
 
 // The date and time of the file's last set (the date of its start, the time of its end);

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include "foundation/field_split.h"
+#include "foundation/file_replace.h"
 #include "measuring/ui/check_page.h"
 #include "measuring/ui/data_page.h"
 #include "measuring/ui/main_commands.h"
@@ -34,6 +35,7 @@
 #include "records/station_file_reader.h"
 #include "records/ui/meas_check_form.h"
 #include "tests/measuring/qt_app.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_clocks.h"
@@ -500,4 +502,25 @@ TEST_F(DataPagesTest, ManualSaveRefillsTheList)
     const Names items = Data().ItemNames();
     EXPECT_NE(std::find(items.begin(), items.end(), "STN_A.M1"), items.end());
     EXPECT_EQ(form->State().CurrentStationFile, survey + "/STN_A.M");
+}
+
+// "手动存盘" on a full card: told, and the list shows no empty copy; a save's leftover
+// temporary is not listed even with "全显".
+TEST_F(DataPagesTest, AManualSaveThatFailsListsNoEmptyFile)
+{
+    form->SetProjectDir(prj);
+    LoadCurrentStation();
+    std::ofstream(survey + "/" + ReplacementTempName("S1")) << "*S1\r\nCONTROL";
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.ok());
+        W<QPushButton>("Button23")->click();
+    }
+    ASSERT_FALSE(dialogs.asked().empty());
+    EXPECT_EQ(dialogs.asked().back().text, "保存测站数据失败！");
+    EXPECT_FALSE(fs::exists(survey + "/STN_A.M"));
+    EXPECT_EQ(Data().ItemNames(), (Names{"A", "A.1", "AB", "B", "S1"}));
+    W<QCheckBox>("CheckBox15")->setChecked(true);
+    W<QPushButton>("Button9")->click();
+    EXPECT_EQ(Data().ItemNames(), (Names{"A", "A.1", "AB", "B", "S1"}));
 }

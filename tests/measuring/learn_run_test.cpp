@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "measuring/point_learning.h"
 #include "tests/measuring/run_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace runtest;
 using namespace rondavo;
@@ -110,4 +114,35 @@ TEST(LearnedRun, TargetsLearnedOnThePageAreAimedAtByTheRun)
     EXPECT_EQ(second[2].name, "STN_A");
     ASSERT_EQ(second[2].points.size(), first[1].points.size());
     for (std::size_t i = 0; i < second[2].points.size(); ++i) EXPECT_EQ(second[2].points[i].X, first[1].points[i].X);
+}
+
+// A card with room for the run's files but not for a second copy of a large library: the
+// run's end says that the library could not be saved, and the old one stays as it was.
+TEST(LearnedRun, ALibraryThatCannotBeSavedIsToldAndKept)
+{
+    RunBench b;
+    b.Automatic({ThreeTargets111});
+    b.run->Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
+    const std::string lib = b.Path(CoordLibFileName);
+    {
+        std::ofstream out(lib, std::ios::binary);
+        out << CoordLibHeaderLine() << "\r\nOLD\r\n";
+        for (int i = 0; i < 2000; ++i) out << "P" << i << ",100.0000,200.0000,3.00000,77,\r\n";
+    }
+    const std::vector<std::string> before = FileLines(lib);
+    const auto size = std::filesystem::file_size(lib);
+
+    b.dialogs.acknowledge("保存坐标库失败！\r" + lib);
+    {
+        FileSizeLimit full(size);
+        ASSERT_TRUE(full.ok());
+        RunToTheEnd(b);
+    }
+    EXPECT_TRUE(std::filesystem::exists(b.Path("SURVEY/STN_A")));
+    EXPECT_EQ(FileLines(lib), before);
+    EXPECT_EQ(std::filesystem::file_size(lib), size);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(b.project.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"COORDLIB.TXT", "SURVEY", "SVYBAK"}));
 }

@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/date_time.h"
 #include "foundation/field_split.h"
+#include "foundation/file_replace.h"
+#include "measuring/run_files.h"
 #include "measuring/set_aside_rename.h"
 #include "measuring/station_list.h"
 #include "measuring/station_preview.h"
 #include "measuring/there_and_back.h"
+#include "measuring/station_save.h"
 #include "records/station_file_reader.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 using namespace rondavo;
@@ -96,6 +101,58 @@ TEST_F(StationListTest, TimeOrderLatestFirstUnreadableLast)
     EXPECT_EQ(LastSetTime(survey + "/SVYPARAMS.TXT"), 0.0);
     EXPECT_EQ(LastSetTime(survey + "/none"), 0.0);
     EXPECT_GT(LastSetTime(survey + "/S1.1"), LastSetTime(survey + "/S1"));
+}
+
+// A save cut off by a crash leaves its temporary beside the file: never a station, in
+// no order and with or without "全显", and gone with the next save of that file.
+TEST_F(StationListTest, ASaveTemporaryIsNoStationAndGoesWithTheNextSave)
+{
+    const std::string leftover = survey + "/" + ReplacementTempName("S1");
+    WriteFile(leftover, StationWithSets("S1", {{"2024-07-01 10:00:00", "10:30:00"}}).substr(0, 40));
+    EXPECT_EQ(StationFileList(survey, false, false), (Names{"BROKEN", "S1", "S1.1", "S2", "SVYPARAMS.TXT"}));
+    EXPECT_EQ(StationFileList(survey, true, false),
+              (Names{"BROKEN", "S1", "S1.1", "S1.~", "S2", "S2._", "SVYPARAMS.TXT"}));
+    EXPECT_EQ(StationFileList(survey, true, true),
+              (Names{"S1.~", "S2._", "S1.1", "S1", "S2", "BROKEN", "SVYPARAMS.TXT"}));
+
+    const std::string before = ReadFile(survey + "/S1");
+    ASSERT_TRUE(WriteLinesFile(survey + "/S1", LoadListIfExists(survey + "/S1")));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadFile(survey + "/S1"), before);
+}
+
+// As on a full card: station saves and set backups that cannot be written whole leave no
+// empty or cut file to be listed as a station or restored as a set, and use up no number.
+TEST_F(StationListTest, AFailedSaveLeavesNoFileBehind)
+{
+    TRondavoState s;
+    s.ProjectDir = dir.path();
+    s.StationName = "STN_A";
+    s.StationPoints = {"STN_A", "P1"};
+    Tgeneral1Set set;
+    set.targets.push_back(NewTargetRecord(1, 1, 0, 0, 1.5));
+    s.SetRecords.push_back(set);
+    const TstnHeader header = BuildStationHeader(nullptr, TStationPageTexts{"obs", "rec", "晴", "STN_A"});
+    const double now = EncodeDateTime(2024, 5, 6, 9, 7);
+    const std::string runFolder = dir.file("SVYBAK/20240506/1_STN_A");
+    fs::create_directories(runFolder);
+
+    const Names all = StationFileList(survey, true, false);
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.ok());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(SaveStationData(s, header, "STN_A", now));
+            EXPECT_FALSE(WriteLinesFile(FreeSetBackupPath(runFolder, "STN_A"), SetBackupLines(s.StationPoints, set, i)));
+        }
+    }
+    EXPECT_EQ(s.DataSaved, 0);
+    EXPECT_EQ(StationFileList(survey, true, false), all);
+    EXPECT_TRUE(fs::is_empty(runFolder));
+
+    ASSERT_TRUE(SaveStationData(s, header, "STN_A", now));
+    EXPECT_EQ(s.CurrentStationFile, survey + "/STN_A");
+    EXPECT_EQ(FreeSetBackupPath(runFolder, "STN_A"), runFolder + "/STN_A.B1");
 }
 
 TEST(StationListOrder, TiesFollowTheExchangeSort)
