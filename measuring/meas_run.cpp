@@ -273,7 +273,7 @@ void TMeasRun::StartRun()
     }
     TRondavoState& s = State();
     if (s.TaskList.empty()) return;
-    if (RunValuesRefused(*this)) return;
+    if (RunValuesRefused(*this) || StationNameRefused(*this)) return;
     const int count = static_cast<int>(s.TaskList.size());
     const int number = std::clamp(Ui().Tag(CurrentSetLabel), 1, count);
     if (DriverRefusesStart()) return;

@@ -59,6 +59,12 @@ TarrList MarkAndSelectRemeasure(TstnSurveydata& data, const std::vector<std::str
     return MergeTaskLists(directionTasks, zenithDistanceTasks);
 }
 
+std::string EditsNotTakenNotice(std::size_t windowSets, std::size_t runSets)
+{
+    return "检查窗口中的测站数据有" + IntText(static_cast<long long>(windowSets)) + "个测回，与当前测站的" +
+           IntText(static_cast<long long>(runSets)) + "个测回不符，修改后的数据不能采用!";
+}
+
 // ---- steps ------------------------------------------------------------------------------
 
 namespace {
@@ -76,14 +82,19 @@ bool AutomaticHandling(TMeasRun& run)
 }
 
 // The window's station replaces the run's only on the user's word: a discarded set or a
-// changed mark must neither vanish unseen nor slip in unasked.
+// changed mark must neither vanish unseen nor slip in unasked. One of another set count
+// cannot be taken at all, so the user is told that rather than asked.
 void OfferWindowEdits(TMeasRun& run, const TSetCheckServices& services)
 {
     if (!services.window || !services.checkState || !services.window->StationEdited()) return;
-    if (run.Dialogs().ask(WarningCaption, TakeEditsQuestion, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
     TRondavoState& s = run.State();
     const TstnSurveydata& edited = services.checkState->CheckStationData;
-    if (edited.size() == s.SetRecords.size()) s.SetRecords = edited;
+    if (edited.size() != s.SetRecords.size()) {
+        run.Dialogs().notice("", EditsNotTakenNotice(edited.size(), s.SetRecords.size()));
+        return;
+    }
+    if (run.Dialogs().ask(WarningCaption, TakeEditsQuestion, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
+    s.SetRecords = edited;
 }
 
 }  // namespace
@@ -154,6 +165,8 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
         s.SetRecords = check.CheckStationData;
         // The same station's sets, as edited; they keep the station they belong to.
         if (Trim(s.SetRecordsStation).empty() && !s.StationPoints.empty()) s.SetRecordsStation = Trim(s.StationPoints[0]);
+    } else {
+        run.Dialogs().notice("", EditsNotTakenNotice(check.CheckStationData.size(), s.SetRecords.size()));
     }
     run.Ui().UpdateSetCountLabel();
     return appended;

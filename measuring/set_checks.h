@@ -7,6 +7,7 @@
 // The station check window is reached through IRunCheckWindow, so the steps need no
 // widget; the window side lives in measuring/ui/run_check_window.h.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct TSetCheckServices {
 
 inline constexpr char ClosureQuestion[] = "半测回归零差超限！需要重测?";
 inline constexpr char TakeEditsQuestion[] = "检查窗口中的测站数据已修改，采用修改后的数据吗?";
+// The window's station holds another number of sets than the run's: taking it would drop
+// measured sets or bring in sets the run never measured.
+std::string EditsNotTakenNotice(std::size_t windowSets, std::size_t runSets);
 inline constexpr char SupplementaryNotice[] =
     "请查看并确认补测任务!\r\n需要补测请按【继续】,不需补测按【结束】。";
 // RadioButton1 "自动": failed checks are handled by the run itself; RadioButton2 "人工".
@@ -73,7 +77,7 @@ TarrList MarkAndSelectRemeasure(TstnSurveydata& data, const std::vector<std::str
 void CheckClosure(TMeasRun& run);
 // After each set: on a within-set 2C failure RunState 4 ("自动") or the check window on
 // its 2C page ("人工"), after which the run goes on; edits written back there are taken
-// into SetRecords when the user says so.
+// into SetRecords when the user says so, or the user is told why they cannot be.
 void Check2C(TMeasRun& run, const TSetCheckServices& services);
 // After the last set: CheckLimits(true, true) with "自动", else (false, "不取标记数据").
 void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services);
@@ -81,7 +85,8 @@ void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services);
 // selected sets; by hand, those the user made in the check window and asked to add
 // (AddToCurrentSet 1), in which case the station as checked and edited there becomes
 // SetRecords; without such sets, edits written back in the window become SetRecords only
-// when the user says so. Each set is appended once. Returns the number of sets appended.
+// when the user says so. A window station of another set count never replaces SetRecords,
+// and the user is told so. Each set is appended once. Returns the number of sets appended.
 int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetCheckServices& services);
 // Two beeps, the set count label, the notice, then the run pauses.
 void ConfirmSupplementarySets(TMeasRun& run);

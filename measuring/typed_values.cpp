@@ -31,6 +31,13 @@ bool RunValuesRefused(TMeasRun& run)
     return true;
 }
 
+bool StationNameRefused(TMeasRun& run)
+{
+    if (!IsBlankText(run.Ui().Text(ui_names::StationBox))) return false;
+    run.Dialogs().notice("", StationNameEmpty);
+    return true;
+}
+
 std::string PrismHeightRefusal(const TTaskRows& rows)
 {
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -3,6 +3,9 @@
 // reader turns text that is no number into 0, which is right for files but would put a
 // wrong height or weather into every set; so typed text that is no number is refused
 // before it is used. An empty box is still read as 0.
+//
+// The station name is typed too: a run never starts without one, since a fallback name
+// would put the sets under a station the user did not mean.
 
 #include <string>
 #include <string_view>
@@ -15,6 +18,7 @@ class TMeasRun;
 
 inline constexpr char InstHeightNotNumber[] = "仪高必须是数字!";
 inline constexpr char PrismSpacingNotNumber[] = "棱镜间距必须是数字!";
+inline constexpr char StationNameEmpty[] = "测站名为空，请先输入测站名!";
 
 // Blank, or a number by the reader's rule.
 bool IsTypedNumber(std::string_view text);
@@ -35,6 +39,10 @@ std::string RunValuesRefusal(const TTypedRunValues& values);
 // "开始" and "继续": the run's boxes read from its window; the notice is shown and true
 // returned when one holds no number.
 bool RunValuesRefused(TMeasRun& run);
+
+// "开始": the station box (cmb_stnname) read from the run's window; the notice is shown and
+// true returned when it is empty or blank.
+bool StationNameRefused(TMeasRun& run);
 
 // The notice for the first row whose prism height is no number ("2行棱镜高必须是数字!"),
 // or empty.

@@ -91,6 +91,46 @@ void DiscardSet(Tmeaschk_frm& form, int number, bool writeBack)
     if (writeBack) form.findChild<QPushButton*>("btnCHK1")->click();
 }
 
+// The memo's station text with the block of set `number` cut out, or with a copy of set 1
+// added after the last set: either reads back with another number of sets.
+std::vector<std::string> CutSet(const std::vector<std::string>& lines, int number)
+{
+    const std::string mark = "=" + IntText(number);
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line == mark) inside = true;
+        else if (inside && !line.empty() && (line[0] == '=' || line[0] == '@')) inside = false;
+        if (!inside) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> CopyFirstSet(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> block;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line == "=1") inside = true;
+        else if (inside && !line.empty() && (line[0] == '=' || line[0] == '@')) break;
+        if (inside) block.push_back(line);
+    }
+    block[0] = "=9";
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '@') out.insert(out.end(), block.begin(), block.end());
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The memo edited by hand and checked again ("检查↑").
+void EditText(Tmeaschk_frm& form, const std::function<std::vector<std::string>(const std::vector<std::string>&)>& edit)
+{
+    form.SetMemoLines(edit(form.MemoLines()));
+    form.findChild<QPushButton*>("btnCHK")->click();
+}
+
 }  // namespace
 
 // Set 2 of two is discarded in the limit check's window and written back: Yes stores it as
@@ -172,5 +212,41 @@ TEST(CheckWindowEdits, TwoCWindowWrittenBackAsksAsWell)
         const TstnSurveydata file = r.StationFile();
         ASSERT_EQ(file.size(), 1u);
         EXPECT_EQ(file[0].status, answer == DlgYes ? StatusDiscarded : StatusNormal);
+    }
+}
+
+// A station text edited in the window so that it reads back with one set fewer or one more:
+// taking it would drop a measured set or bring in one never measured. The user is told why
+// the edits are not taken, is asked nothing, and the run's two sets stay as measured.
+TEST(CheckWindowEdits, StationOfAnotherSetCountIsNotTakenAndTheUserIsTold)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> (*edit)(const std::vector<std::string>&);
+        const char* notice;
+    } cases[] = {
+        {"set 2 cut out", [](const std::vector<std::string>& l) { return CutSet(l, 2); },
+         "检查窗口中的测站数据有1个测回，与当前测站的2个测回不符，修改后的数据不能采用!"},
+        {"set 1 copied", CopyFirstSet, "检查窗口中的测站数据有3个测回，与当前测站的2个测回不符，修改后的数据不能采用!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditRun r({ThreeTargets111, ThreeTargets111});
+        r.user = [&](Tmeaschk_frm& form) { EditText(form, c.edit); };
+        r.b.dialogs.acknowledge(c.notice);
+        r.b.dialogs.acknowledge("完成任务!");
+        r.b.run->btnSVYClick();
+        ASSERT_TRUE(r.b.Finished());
+
+        EXPECT_EQ(r.windows, 1);
+        EXPECT_EQ(r.b.dialogs.askedCount(), 2u);  // the notice and the end, no question
+        EXPECT_EQ(rondavo::EditsNotTakenNotice(1, 2), cases[0].notice);
+        ASSERT_EQ(r.b.state.SetRecords.size(), 2u);
+        const TstnSurveydata file = r.StationFile();
+        ASSERT_EQ(file.size(), 2u);
+        for (const Tgeneral1Set& set : file) {
+            EXPECT_EQ(set.status, StatusNormal);
+            EXPECT_EQ(set.targets.size(), 3u);
+        }
     }
 }

@@ -118,15 +118,16 @@ TEST(RunFiles, AutomaticStationName)
     }
 }
 
-// The station is named before the run's folder, history line and task file are made, so
-// an empty name gives no folder "1_" and no task file ".tsk".
+// The station is named before the run's folder, history line and task file are made: a
+// name typed in the box that the station page has not taken yet reaches all of them, so
+// there is no folder "1_" and no task file ".tsk".
 TEST(RunFiles, TheRunNamesTheStationFirst)
 {
     RunBench b;
     b.Offline();
     b.Plan({{"0,0,0", "P1,100,1.5,1"}}, "");
     b.state.StationPoints.clear();
-    b.ui.texts["cmb_stnname"] = "";
+    b.ui.texts["cmb_stnname"] = " ST9 ";
     const sim::Target p1 = ThreeTargets(sim::Family::Tps1000, "TCA2003").targets[0];
     for (bool left : {true, false}) {
         b.dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值  \r照准 P1 点后按 OK !");
@@ -136,11 +137,11 @@ TEST(RunFiles, TheRunNamesTheStationFirst)
     b.dialogs.acknowledge("完成任务!");
     b.run->btnSVYClick();
     ASSERT_TRUE(b.Finished());
-    EXPECT_EQ(b.state.StationName, "STN_1200");
-    EXPECT_TRUE(fs::exists(b.RunFolder("1_STN_1200") + "/STN_1200.tsk"));
-    EXPECT_TRUE(fs::exists(b.RunFolder("1_STN_1200") + "/STN_1200.B1"));
-    EXPECT_EQ(FileLines(Day(b) + "/BAKHIST.TXT")[0].substr(0, 11), "1_STN_1200,");
-    EXPECT_EQ(FileLines(b.Path("SURVEY/STN_1200"))[0], "*STN_1200");
+    EXPECT_EQ(b.state.StationName, "ST9");
+    EXPECT_TRUE(fs::exists(b.RunFolder("1_ST9") + "/ST9.tsk"));
+    EXPECT_TRUE(fs::exists(b.RunFolder("1_ST9") + "/ST9.B1"));
+    EXPECT_EQ(FileLines(Day(b) + "/BAKHIST.TXT")[0].substr(0, 6), "1_ST9,");
+    EXPECT_EQ(FileLines(b.Path("SURVEY/ST9"))[0], "*ST9");
 }
 
 // A station name reaches the folders only as one file-name component.

@@ -396,3 +396,51 @@ TEST(SetChecksRun, BetweenSetDirectionErrorByHandTakesTheUsersSetsOnce)
     EXPECT_EQ(file[3].targets[1].nH, 1);
     EXPECT_EQ(file[3].targets[1].nV, 0);
 }
+
+// The same confirmed re-measure set, but set 3 cut out of the window's station text and
+// checked again before closing: the set is still appended, the station of two sets does not
+// replace the run's three, and the user is told so.
+TEST(SetChecksRun, ReMeasureWithAStationOfAnotherSetCountKeepsTheRunsSets)
+{
+    CheckRun r({ThreeTargets111, ThreeTargets111, ThreeTargets111}, false);
+    r.onTarget = [&](const std::string& caption, int n) {
+        if (caption == "2/3:正:P1" && n == 1) r.Turn(1, 20.0);
+        if (caption == "3/3:正:P1" && n == 1) r.Turn(1, -20.0);
+    };
+    r.inspect = [&](Tmeaschk_frm& form, int n) {
+        if (n == 2) return;
+        Find<QCheckBox>(form, "CheckBox6")->setChecked(true);
+        Find<QPushButton>(form, "btn_CfgRptDir1")->click();
+        Find<QLineEdit>(form, "Edit1")->setText("1.234");
+        std::vector<std::string> lines;
+        bool cut = false;
+        for (const std::string& line : form.MemoLines()) {
+            if (line == "=3") cut = true;
+            else if (!line.empty() && line[0] == '@') cut = false;
+            if (!cut) lines.push_back(line);
+        }
+        form.SetMemoLines(lines);
+        Find<QPushButton>(form, "btnCHK")->click();
+    };
+    r.b.dialogs.acknowledge("创建了1个测回的方向观测任务到任务列表.");
+    r.b.dialogs.acknowledge("检查窗口中的测站数据有2个测回，与当前测站的3个测回不符，修改后的数据不能采用!");
+    r.b.dialogs.acknowledge(rondavo::SupplementaryNotice);
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.ui.ServeFor([&] { return r.b.run->ThreadParked(); }));
+
+    ASSERT_EQ(r.Tasks().size(), 4u);
+    EXPECT_TRUE(r.check.CheckTaskList.empty());
+    ASSERT_EQ(r.b.state.SetRecords.size(), 3u);
+    EXPECT_NE(r.b.state.SetRecords[0].instHeight, 1.234f);
+    EXPECT_EQ(r.b.state.SetRecords[1].targets[1].statusH, StatusOverLimit);  // as the run marked it
+
+    r.b.dialogs.acknowledge("完成任务!");
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.Finished());
+
+    const TstnSurveydata file = r.StationFile();
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_NE(file[0].instHeight, 1.234f);
+    ASSERT_EQ(file[2].targets.size(), 3u);
+    ASSERT_EQ(file[3].targets.size(), 3u);
+}

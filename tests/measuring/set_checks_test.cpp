@@ -254,6 +254,7 @@ TEST_F(SetChecks, ByHandTheUsersSetsAreAppendedOnceWithTheEditedStation)
             if (c.sameStation) check.CheckStationData[0].instHeight = 1.25f;
         };
         const int updates = b.ui.setCountUpdates;
+        if (c.add == 1 && !c.sameStation) b.dialogs.acknowledge(EditsNotTakenNotice(0, 3));
         RunLimitCheck(*b.run, services);
         // The window saw the station as the run marked it ("不取标记数据" checked).
         EXPECT_EQ(window.limits.dirBetweenSetsLimit, 9);

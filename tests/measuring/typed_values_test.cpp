@@ -91,6 +91,47 @@ TEST(TypedValues, StartRefusesABoxThatHoldsNoNumber)
     }
 }
 
+// After a run at ST4 the station box is emptied (or left blank) and "开始" pressed: the
+// start is refused with a notice, whether the station page took the empty name or still
+// holds the old one. The old name does not come back into the box, and no run, request,
+// backup or numbered station file (ST4.1) follows.
+TEST(TypedValues, StartRefusesAnEmptyStationName)
+{
+    const struct {
+        const char* what;
+        const char* box;
+        bool taken;  // the station page took the box's text as the station name
+    } cases[] = {
+        {"emptied", "", true},
+        {"blank", "   ", true},
+        {"emptied, the old name still held", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunBench b;
+        b.Automatic({Set111});
+        b.Plan({Set111}, "ST4");
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        const std::size_t requests = b.station->requests().size();
+
+        b.ui.texts["cmb_stnname"] = c.box;
+        if (c.taken) b.state.StationName = Trim(c.box);
+        b.dialogs.acknowledge("测站名为空，请先输入测站名!");
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+        EXPECT_EQ(b.ui.texts["cmb_stnname"], c.box);
+        EXPECT_EQ(b.station->requests().size(), requests);
+        EXPECT_EQ(b.state.SetRecords.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(b.Path("SURVEY/ST4")));
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY/ST4.1")));
+        EXPECT_FALSE(std::filesystem::exists(b.RunFolder("2_ST4")));
+        EXPECT_EQ(b.dialogs.askedCount(), 2u);
+    }
+}
+
 // Paused in set 1: "继续" and "重测目标" refuse a bad instrument height and leave the run
 // held as it was; emptied boxes then go on and set 2 reads them as 0.
 TEST(TypedValues, ContinueRefusesAndEmptyBoxesReadAsZero)
