@@ -197,7 +197,6 @@ public:
 
     IClock& Clock() const { return *Services.clock; }
     IDialogs& Dialogs() const { return *Services.dialogs; }
-    const TDriverServices& DriverServices() const { return Services; }
 
     // True while some operation holds the driver.
     bool InUse() const { return BusyOwner.load() != std::thread::id(); }
@@ -219,7 +218,9 @@ public:
 
     // Holds the driver for one whole operation. Nested operations on the owning thread
     // pass; any other caller, and the owning thread while it waits for a user's answer
-    // (a modal box's event loop can run a second operation), is refused.
+    // (a modal box's event loop can run a second operation), is refused. A caller that
+    // reads the reply after an operation (GetHz after MeasureAnglesOrAsk) holds one
+    // around both, so no other request can replace the values in between.
     class TDriverOperation {
     public:
         explicit TDriverOperation(TTheodoliteServer& driver);
