@@ -144,7 +144,8 @@ public:
     virtual double GetInstrumentHeight();
     virtual void SetStakeoutPoint(const std::string& name, const coor_3& point);
     // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no
-    // reading. True when a usable reply came (the offline driver keeps its values: true).
+    // reading. True when a usable reply came: complete, not refused, both values numbers
+    // (the offline driver keeps its values: true).
     virtual bool GetAtmosphere(coor_2& tp);
     virtual void SetAtmosphere(double temperature, double pressure);
     // True when a usable reply came.
