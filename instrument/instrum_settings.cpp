@@ -322,9 +322,20 @@ TTestResult ReadTestResult(TTheodoliteServer& driver)
     return r;
 }
 
+TTestResult FailedTestResult()
+{
+    // The reply fields may still hold an earlier request's values: none of them is shown.
+    TTestResult r;
+    r.reply = TestFailedText;
+    return r;
+}
+
 TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
                               const std::vector<std::string>& batch)
 {
+    // Held until the results are read, so no other caller's reply can come in between.
+    TTheodoliteServer::TDriverOperation op(driver);
+    if (!op) return FailedTestResult();
     IClock& clock = driver.Clock();
     switch (kind) {
     case TTestKind::Angles:
@@ -333,17 +344,28 @@ TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const s
         break;
     case TTestKind::Distance: {
         driver.FineAim(0.08, 0.08);
+        const std::int32_t distanceWait = driver.DistanceWaitMs;
         driver.DistanceWaitMs = 1;
         const double t0 = clock.monotonicMs();
-        driver.MeasureDistanceOrAsk();
+        // A distance that never came is no measure of how long one takes.
+        if (!driver.MeasureDistanceOrAsk()) {
+            driver.DistanceWaitMs = distanceWait;
+            return FailedTestResult();
+        }
         driver.DistanceWaitMs = DistanceWaitFromElapsed(clock.monotonicMs() - t0);
         break;
     }
     case TTestKind::Face: {
+        const std::int32_t faceChange = driver.FaceChangeTimeMs;
+        const std::int32_t fullTurn = driver.FullTurnTimeMs;
         driver.FaceChangeTimeMs = 0;
         driver.FullTurnTimeMs = 0;
         const double t0 = clock.monotonicMs();
-        driver.ChangeFace();
+        if (!driver.ChangeFace()) {
+            driver.FaceChangeTimeMs = faceChange;
+            driver.FullTurnTimeMs = fullTurn;
+            return FailedTestResult();
+        }
         driver.FaceChangeTimeMs = FaceChangeFromElapsed(clock.monotonicMs() - t0);
         driver.FullTurnTimeMs = 2 * driver.FaceChangeTimeMs;
         break;

@@ -147,12 +147,19 @@ std::int32_t DistanceWaitFromElapsed(double elapsedMs);
 // The face-change time from its duration, halves to even, at most 10000 ms.
 std::int32_t FaceChangeFromElapsed(double elapsedMs);
 
+// The result shown when a distance or face-change test failed.
+inline constexpr char TestFailedText[] = "测试失败，保留原等待时间";
+
 // Runs one test on the driver and reads the results. Distance and face change set the
-// driver's waits from their durations on the driver's clock; a batch sends its non-empty
-// lines trimmed, at least 0.5 s apart.
+// driver's waits from their durations on the driver's clock; when the distance or face
+// change failed (no reply, an error code, the user's No) the waits stay as they were and
+// the result is FailedTestResult. A batch sends its non-empty lines trimmed, at least
+// 0.5 s apart.
 TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
                               const std::vector<std::string>& batch);
 
 TTestResult ReadTestResult(TTheodoliteServer& driver);
+// TestFailedText and no values.
+TTestResult FailedTestResult();
 
 }  // namespace instrum

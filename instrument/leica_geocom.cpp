@@ -457,6 +457,9 @@ bool TLeicaTPS1000::SetStation(const coor_3& station, double instrumentHeight)
 
 double TLeicaTPS1000::GetReflectorHeight()
 {
+    TDriverOperation op(*this);
+    if (!op)
+        return 0.0;
     const int rc = Request("%R1Q,2011:");
     return Usable(rc, 1) ? StrToFloatSafe(ReplyValues[0]) : 0.0;
 }
@@ -480,6 +483,9 @@ bool TLeicaTPS1000::SetInstrumentHeight(double height)
 
 double TLeicaTPS1000::GetInstrumentHeight()
 {
+    TDriverOperation op(*this);
+    if (!op)
+        return 0.0;
     const int rc = Request("%R1Q,2009:");
     return Usable(rc, 4) ? StrToFloatSafe(ReplyValues[3]) : 0.0;
 }
@@ -490,8 +496,12 @@ void TLeicaTPS1000::SetStakeoutPoint(const std::string&, const coor_3&) {}
 
 bool TLeicaTPS1000::GetAtmosphere(coor_2& tp)
 {
+    TDriverOperation op(*this);
+    if (!op)
+        return false;
     const int rc = Request("%R1Q,2029:");
-    if (!Usable(rc, 4))
+    // A refused request carries no weather, and a garbled value must not pass for 0 degrees.
+    if (rc != 0 || ReplyValues.size() < 4 || !IsNumberText(ReplyValues[1]) || !IsNumberText(ReplyValues[2]))
         return false;
     tp.x = StrToFloatSafe(ReplyValues[2]);
     tp.y = StrToFloatSafe(ReplyValues[1]);
@@ -514,6 +524,9 @@ void TLeicaTPS1000::SetAtmosphere(double temperature, double pressure)
 
 bool TLeicaTPS1000::ReadIdentity(bool)
 {
+    TDriverOperation op(*this);
+    if (!op)
+        return false;
     const int rc = Request("%R1Q,5003:");
     if (!Usable(rc, 1) || ReplyValues[0].empty())
         return false;

@@ -133,7 +133,8 @@ void TsokkiaSet::ParseReply()
 
 bool TsokkiaSet::MeasureAngles()
 {
-    return Measured(Query("Ee"), "Ee");
+    TDriverOperation op(*this);
+    return op && Measured(Query("Ee"), "Ee");
 }
 
 bool TsokkiaSet::MeasureDistance(std::uint8_t)
@@ -158,14 +159,16 @@ bool TsokkiaSet::MeasureDistanceAndAngles(bool, bool, const std::string&)
 
 bool TsokkiaSet::MeasureCoordinates()
 {
-    return Measured(Query("Ed"), "Ed");
+    TDriverOperation op(*this);
+    return op && Measured(Query("Ed"), "Ed");
 }
 
 double TsokkiaSet::QuickSlopeDistance() { return 0.0; }
 
 bool TsokkiaSet::IsFaceLeft()
 {
-    if (!Measured(Query("Ee"), "Ee"))
+    TDriverOperation op(*this);
+    if (!op || !Measured(Query("Ee"), "Ee"))
         return false;
     return StrToFloatSafe(ReplyValues[1]) <= Pi + kFaceTolerance;
 }
@@ -191,8 +194,9 @@ bool TsokkiaSet::SetOrientation(double hz)
 
 coor_3 TsokkiaSet::GetStation()
 {
+    TDriverOperation op(*this);
     coor_3 station;
-    if (Usable(Query("Da"), 3)) {
+    if (op && Usable(Query("Da"), 3)) {
         station.x = StrToFloatSafe(ReplyValues[0]);
         station.y = StrToFloatSafe(ReplyValues[1]);
         station.z = StrToFloatSafe(ReplyValues[2]);
@@ -214,7 +218,8 @@ bool TsokkiaSet::SetStation(const coor_3& station, double instrumentHeight)
 
 double TsokkiaSet::GetReflectorHeight()
 {
-    return ReadDe(2) ? StrToFloatSafe(ReplyValues[1]) : 0.0;
+    TDriverOperation op(*this);
+    return op && ReadDe(2) ? StrToFloatSafe(ReplyValues[1]) : 0.0;
 }
 
 bool TsokkiaSet::SetReflectorHeight(double height)
@@ -241,7 +246,8 @@ bool TsokkiaSet::SetInstrumentHeight(double height)
 
 double TsokkiaSet::GetInstrumentHeight()
 {
-    return ReadDe(1) ? StrToFloatSafe(ReplyValues[0]) : 0.0;
+    TDriverOperation op(*this);
+    return op && ReadDe(1) ? StrToFloatSafe(ReplyValues[0]) : 0.0;
 }
 
 void TsokkiaSet::SetStakeoutPoint(const std::string& name, const coor_3& point)
@@ -258,7 +264,9 @@ void TsokkiaSet::SetStakeoutPoint(const std::string& name, const coor_3& point)
 
 bool TsokkiaSet::GetAtmosphere(coor_2& tp)
 {
-    if (!ReadDe(4))
+    TDriverOperation op(*this);
+    // A garbled field must not pass for 0 degrees or 0 hPa.
+    if (!op || !ReadDe(4) || !IsNumberText(ReplyValues[2]) || !IsNumberText(ReplyValues[3]))
         return false;
     tp.x = StrToFloatSafe(ReplyValues[2]);
     tp.y = StrToFloatSafe(ReplyValues[3]);
@@ -277,7 +285,8 @@ void TsokkiaSet::SetAtmosphere(double temperature, double pressure)
 
 bool TsokkiaSet::ReadIdentity(bool)
 {
-    if (!Usable(Query("A"), 2))
+    TDriverOperation op(*this);
+    if (!op || !Usable(Query("A"), 2))
         return false;
     Model = ReplyValues[0];
     SerialNumber = ReplyValues[1];

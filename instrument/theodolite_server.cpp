@@ -8,7 +8,7 @@
 
 namespace {
 
-// Blanks and control characters (codes 0 to 32) off both ends.
+// Whether a text already ends or starts with a framing text (terminator, prefix).
 bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

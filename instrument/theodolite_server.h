@@ -144,7 +144,8 @@ public:
     virtual double GetInstrumentHeight();
     virtual void SetStakeoutPoint(const std::string& name, const coor_3& point);
     // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no
-    // reading. True when a usable reply came (the offline driver keeps its values: true).
+    // reading. True when a usable reply came: complete, not refused, both values numbers
+    // (the offline driver keeps its values: true).
     virtual bool GetAtmosphere(coor_2& tp);
     virtual void SetAtmosphere(double temperature, double pressure);
     // True when a usable reply came.
@@ -197,7 +198,6 @@ public:
 
     IClock& Clock() const { return *Services.clock; }
     IDialogs& Dialogs() const { return *Services.dialogs; }
-    const TDriverServices& DriverServices() const { return Services; }
 
     // True while some operation holds the driver.
     bool InUse() const { return BusyOwner.load() != std::thread::id(); }
@@ -219,7 +219,9 @@ public:
 
     // Holds the driver for one whole operation. Nested operations on the owning thread
     // pass; any other caller, and the owning thread while it waits for a user's answer
-    // (a modal box's event loop can run a second operation), is refused.
+    // (a modal box's event loop can run a second operation), is refused. A caller that
+    // reads the reply after an operation (GetHz after MeasureAnglesOrAsk) holds one
+    // around both, so no other request can replace the values in between.
     class TDriverOperation {
     public:
         explicit TDriverOperation(TTheodoliteServer& driver);

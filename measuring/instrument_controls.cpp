@@ -36,10 +36,14 @@ bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatu
     return true;
 }
 
-TWeatherTexts WeatherFromInstrument(TTheodoliteServer& driver, const TWeatherTexts& edits)
+TWeatherTexts WeatherFromInstrument(TTheodoliteServer& driver, const TWeatherTexts& edits, std::string& error)
 {
+    error.clear();
     coor_2 tp{StrToFloatSafe(edits.temperature), StrToFloatSafe(edits.pressure)};
-    driver.GetAtmosphere(tp);
+    if (!driver.GetAtmosphere(tp)) {
+        error = WeatherNotRead;
+        return edits;
+    }
     return TWeatherTexts{FloatToStrFmt(tp.x, 6, 1), FloatToStrFmt(tp.y, 6, 1)};
 }
 
@@ -51,15 +55,17 @@ int ModeFromRadios(bool manual, bool pull, bool automatic)
     return -1;
 }
 
-void ApplyMeasureMode(TTheodoliteServer& driver, int mode)
+bool ApplyMeasureMode(TTheodoliteServer& driver, int mode, std::string& error)
 {
-    if (mode < 0 || mode > 2) return;
+    error.clear();
+    if (mode < 0 || mode > 2) return true;
     driver.MeasureMode = static_cast<std::uint8_t>(mode);
     const bool on = driver.GetAtrEnabled();
-    if (mode < 2 && on)
-        driver.SetAtrEnabled(false);
-    else if (mode == 2 && !on)
-        driver.SetAtrEnabled(true);
+    if (mode < 2 && on && !driver.SetAtrEnabled(false))
+        error = AtrNotSwitchedOff;
+    else if (mode == 2 && !on && !driver.SetAtrEnabled(true))
+        error = AtrNotSwitchedOn;
+    return error.empty();
 }
 
 TConnectionLabel LabelAfterSettingsWindow(const TTheodoliteServer* driver)

@@ -13,6 +13,9 @@ namespace rondavo {
 
 inline constexpr char RefusedDuringRun[] = "测量进行中，不能操作仪器!";
 inline constexpr char WeatherNotNumber[] = "温度和气压必须是数字!";
+inline constexpr char WeatherNotRead[] = "未能从仪器读取温度和气压!";
+inline constexpr char AtrNotSwitchedOn[] = "仪器未能打开自动目标识别!";
+inline constexpr char AtrNotSwitchedOff[] = "仪器未能关闭自动目标识别!";
 inline constexpr char LabelNotConnected[] = "未连接";
 inline constexpr char LabelConnected[] = "已连接";
 
@@ -36,17 +39,20 @@ struct TWeatherTexts {
     std::string pressure;     // Edit8
 };
 
-// "取": the instrument's temperature and pressure, each with 1 decimal. The pair starts from
-// the edits, so a reply without them shows the old values.
-TWeatherTexts WeatherFromInstrument(TTheodoliteServer& driver, const TWeatherTexts& edits);
+// "取": the instrument's temperature and pressure, each with 1 decimal. Without a usable
+// reply the edits keep their text as it was and error gets WeatherNotRead: the edits must
+// not look as if the instrument had confirmed them.
+TWeatherTexts WeatherFromInstrument(TTheodoliteServer& driver, const TWeatherTexts& edits, std::string& error);
 
 // The mode of the radio buttons, tested in the order "手输", "拉取", "全自动"; -1 when none
 // is checked.
 int ModeFromRadios(bool manual, bool pull, bool automatic);
 
 // MeasureMode := mode; target recognition off in modes 0 and 1, on in mode 2, switched only
-// when the instrument reports it the other way.
-void ApplyMeasureMode(TTheodoliteServer& driver, int mode);
+// when the instrument reports it the other way. False with AtrNotSwitchedOn or
+// AtrNotSwitchedOff in error when the instrument refused the switch (the mode is set all
+// the same).
+bool ApplyMeasureMode(TTheodoliteServer& driver, int mode, std::string& error);
 
 struct TConnectionLabel {
     std::string text;

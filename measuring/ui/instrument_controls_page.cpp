@@ -85,7 +85,13 @@ void TInstrumentControlsPage::Button22Click()
     if (!driver) return;
     QLineEdit* temperature = Child<QLineEdit>(ctx_.form, "Edit3");
     QLineEdit* pressure = Child<QLineEdit>(ctx_.form, "Edit8");
-    const TWeatherTexts shown = WeatherFromInstrument(*driver, TWeatherTexts{TextOf(temperature), TextOf(pressure)});
+    std::string error;
+    const TWeatherTexts shown =
+        WeatherFromInstrument(*driver, TWeatherTexts{TextOf(temperature), TextOf(pressure)}, error);
+    if (!error.empty()) {
+        ctx_.dialogs->notice("", error);
+        return;
+    }
     SetText(temperature, shown.temperature);
     SetText(pressure, shown.pressure);
 }
@@ -108,7 +114,8 @@ void TInstrumentControlsPage::ModeRadioClick()
     acceptedMode_ = mode;
     TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
     if (!driver) return;
-    ApplyMeasureMode(*driver, mode);
+    std::string error;
+    if (!ApplyMeasureMode(*driver, mode, error)) ctx_.dialogs->notice("", error);
 }
 
 }  // namespace rondavo

@@ -349,4 +349,83 @@ TEST(DriverFaults, SetLostAndBrokenReplies)
     RunCases<TsokkiaSet>(SetScene(), cases, 1);
 }
 
+// ---- the weather read, every driver
+
+struct AtmosphereFault {
+    const char* name;
+    sim::Fault fault;
+    bool asks;       // the reply wait asks, and is answered No
+    bool readsAfter; // a good read works at once afterwards (the line lives, no reply is still due)
+};
+
+// Every broken reply says no and leaves the pair as it was; the earlier request's values
+// (four numbers) must not pass for the weather either. Then the same driver reads the
+// instrument's weather, so the failure came from the fault alone.
+template <class Driver>
+void ExpectAtmosphereKept(sim::Scene scene, const std::vector<AtmosphereFault>& faults)
+{
+    scene.dryTemperature = scene.wetTemperature = 18.5;
+    scene.pressure = 1008.25;
+    for (const AtmosphereFault& f : faults) {
+        SCOPED_TRACE(f.name);
+        SimBench<Driver> b(scene, kTimeoutS, true, 1);
+        b.driver->ReplyValues = kStale;
+        b.station.AddFault(f.fault);
+        if (f.asks)
+            b.dialogs.answer(DlgNo, kReceive);
+        coor_2 tp{12.5, 1000.0};
+        EXPECT_FALSE(b.driver->GetAtmosphere(tp));
+        EXPECT_EQ(tp.x, 12.5);
+        EXPECT_EQ(tp.y, 1000.0);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+        if (!f.readsAfter)
+            continue;
+        b.station.ClearFaults();
+        EXPECT_TRUE(b.driver->GetAtmosphere(tp));
+        EXPECT_DOUBLE_EQ(tp.x, 18.5);
+        EXPECT_DOUBLE_EQ(tp.y, 1008.25);
+    }
+}
+
+TEST(DriverFaults, GeoComAtmosphereSaysNoOnEveryBrokenReply)
+{
+    const std::vector<AtmosphereFault> faults = {
+        {"refused", sim::ErrorCodeFor("2029", 1), false, true},
+        {"refused with its values", sim::ErrorCodeFor("2029", 1, true), false, true},
+        {"short", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1008.25,18.5"), false, true},
+        {"garbled", sim::GarbledReplyTo("2029"), false, true},
+        {"pressure not a number", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,l008.25,18.5,18.5"), false, true},
+        {"temperature empty", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1008.25,,18.5"), false, true},
+        {"cut", sim::CutReplyTo("2029"), true, true},
+        {"late", sim::LateReplyTo("2029", kLateMs), true, false},
+        {"silent", sim::NoReplyTo("2029"), true, true},
+        {"line closed", sim::CloseOn("2029"), false, false},
+    };
+    sim::Scene tps1000 = GeoScene();
+    tps1000.family = sim::Family::Tps1000;
+    {
+        SCOPED_TRACE("TPS1000");
+        ExpectAtmosphereKept<TLeicaTPS1000>(tps1000, faults);
+    }
+    {
+        SCOPED_TRACE("TPS1200");
+        ExpectAtmosphereKept<TLeicaTPS1200>(GeoScene(), faults);
+    }
+}
+
+TEST(DriverFaults, SetAtmosphereSaysNoOnEveryBrokenReply)
+{
+    ExpectAtmosphereKept<TsokkiaSet>(SetScene(), {
+        {"refused", sim::ErrorCodeFor("De", 1), false, true},
+        {"short", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5"), false, true},
+        {"garbled", sim::GarbledReplyTo("De"), false, true},
+        {"temperature not a number", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5C,1008.25"), false, true},
+        {"pressure empty", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5,"), false, true},
+        {"cut", sim::CutReplyTo("De"), true, true},
+        {"late", sim::LateReplyTo("De", kLateMs), true, false},
+        {"silent", sim::NoReplyTo("De"), true, true},
+        {"line closed", sim::CloseOn("De"), false, false},
+    });
+}
+
 }  // namespace

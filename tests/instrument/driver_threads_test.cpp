@@ -45,11 +45,20 @@ TEST(DriverThreads, Tps1200AnglesRefusedWhileTheAtmosphereIsRead)
     b.station.AddFault(sim::LateReplyTo("2029", 300));
     auto& d = *b.driver;
     coor_2 tp{0.0, 0.0};
-    const bool angles = WhileInFlight(b, [&] { d.GetAtmosphere(tp); }, [&] { return d.MeasureAngles(); });
+    bool read = false;
+    // The TPS1200 angle measurement is one bare request, so its refusal is the request
+    // helper's own: it must not have written a field before it was refused.
+    const bool angles = WhileInFlight(b, [&] { read = d.GetAtmosphere(tp); }, [&] { return d.MeasureAngles(); });
     EXPECT_FALSE(angles);
+    EXPECT_TRUE(read);
     EXPECT_EQ(b.station.requests(), (Requests{"%R1Q,2029:"}));
     EXPECT_DOUBLE_EQ(tp.x, 18.5);
     EXPECT_DOUBLE_EQ(tp.y, 1008.25);
+    // The line looks the same either way; the fields tell.
+    EXPECT_EQ(d.Command, "%R1Q,2029:");
+    EXPECT_EQ(d.ResultCode, 0);
+    EXPECT_EQ(d.Reply.rfind("%R1P,0,0:0,", 0), 0u);
+    EXPECT_EQ(d.ReplyValues.size(), 4u);
     // The driver is free again afterwards.
     EXPECT_TRUE(d.MeasureAngles());
 }
@@ -67,4 +76,31 @@ TEST(DriverThreads, SetSetterRefusedWhileAnglesAreMeasured)
     EXPECT_EQ(b.station.requests(), (Requests{"Ee"}));
     ASSERT_GE(d.ReplyValues.size(), 2u);
     EXPECT_NEAR(std::stod(d.ReplyValues[0]), b.station.TargetHzReading(1, true), 1e-6);
+}
+
+TEST(DriverThreads, AMeasureThenReadPairHeldByItsCallerKeepsItsValues)
+{
+    SimBench<TLeicaTPS1200> b(Scene(sim::Family::Tps1200), 3, false, 1);
+    b.station.AimAt(0, true);
+    auto& d = *b.driver;
+    coor_2 tp{0.0, 0.0};
+    bool other = true;
+    {
+        // What the measuring run does around each measurement and its reading.
+        TTheodoliteServer::TDriverOperation pair(d);
+        ASSERT_TRUE(pair);
+        ASSERT_TRUE(d.MeasureAnglesOrAsk());  // nested on the owning thread: passes
+        ASSERT_TRUE(d.MeasureDistanceOrAsk());
+        b.station.ClearRequests();
+        // A request of the measuring thread between the measurement and its reading.
+        std::async(std::launch::async, [&] { other = d.GetAtmosphere(tp); }).get();
+        EXPECT_FALSE(other);
+        EXPECT_TRUE(b.station.requests().empty());
+        EXPECT_NEAR(d.GetHz(), 10.2030, 1e-6);
+        EXPECT_NEAR(d.GetV(), 89.3015, 1e-6);
+        EXPECT_EQ(d.GetSlopeDistanceText(false), "120.4567");
+    }
+    EXPECT_FALSE(d.InUse());
+    EXPECT_TRUE(d.GetAtmosphere(tp));
+    EXPECT_DOUBLE_EQ(tp.x, 18.5);
 }

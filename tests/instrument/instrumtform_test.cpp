@@ -85,7 +85,7 @@ protected:
 
     std::unique_ptr<Tinstrumtform> Open()
     {
-        return CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{clock, &dialogs},
+        return CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{clock, dialogsInUse},
                                                   InstrumentDriverCatalog());
     }
 
@@ -109,6 +109,7 @@ protected:
     ManualClock manual;
     IClock* clock = &manual;
     ScriptedDialogs dialogs;
+    IDialogs* dialogsInUse = &dialogs;
 };
 
 }  // namespace
@@ -405,6 +406,79 @@ TEST_F(CalibrationTest, LongMeasurementsAreCappedAndTheFullTurnIsTwiceTheFaceCha
     const auto f = SplitToList(File("instParam.txt")[3], ',');
     EXPECT_EQ(f[6], "5000");
     EXPECT_EQ(f[7], FloatToStrFmt(2 * face, 0, 0));
+}
+
+// ---- calibration against an instrument that stopped answering
+
+namespace {
+
+// The user gives up every wait.
+class DecliningDialogs : public IDialogs {
+public:
+    int ask(const std::string&, const std::string&, DlgType, DlgButtons) override
+    {
+        ++asked;
+        return DlgNo;
+    }
+    void notice(const std::string&, const std::string& text) override { notices.push_back(text); }
+    bool inputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool openFile(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
+    bool saveFile(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
+    bool chooseFolder(const std::string&, const std::string&, std::string&) override { return false; }
+
+    int asked = 0;
+    std::vector<std::string> notices;
+};
+
+class SilentCalibrationTest : public InstrumtformTest {
+protected:
+    SilentCalibrationTest()
+    {
+        clock = &fast;
+        dialogsInUse = &declining;
+    }
+    FastClock fast{500.0};  // the minute a face change may take passes in a tenth of a second
+    DecliningDialogs declining;
+};
+
+}  // namespace
+
+TEST_F(SilentCalibrationTest, AFailedDistanceOrFaceChangeKeepsTheEarlierTimes)
+{
+    WriteParam("Leica", "TS30", "365021", "1");
+    auto w = Open();
+    Click(*w, "Button9");
+    ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+    TTheodoliteServer& d = *state.CurrentDriver;
+    d.DistanceWaitMs = 2345;
+    d.FaceChangeTimeMs = 617;
+    d.FullTurnTimeMs = 1234;
+    // A good reading on the page, and in the driver's reply fields.
+    station.AimAt(0, true);
+    Choose(*w, "RadioButton1");
+    Click(*w, "Button11");
+    ASSERT_EQ(Text(*w, "Edit5"), "10.203000");
+
+    station.AddFault(sim::NoReplyTo("", -1));
+    for (const char* test : {"RadioButton2", "RadioButton4"}) {
+        SCOPED_TRACE(test);
+        const int asked = declining.asked;
+        Choose(*w, test);
+        Click(*w, "Button11");
+        EXPECT_EQ(Text(*w, "Edit6"), instrum::TestFailedText);
+        for (const char* value : {"Edit5", "Edit9", "Edit11"}) EXPECT_EQ(Text(*w, value), "") << value;
+        EXPECT_EQ(d.DistanceWaitMs, 2345);
+        EXPECT_EQ(d.FaceChangeTimeMs, 617);
+        EXPECT_EQ(d.FullTurnTimeMs, 1234);
+        // The distance waits ask and are declined; the face change waits without a question.
+        EXPECT_EQ(declining.asked > asked, test == std::string("RadioButton2"));
+    }
+    EXPECT_TRUE(declining.notices.empty());
+
+    w->close();
+    const auto f = SplitToList(File("instParam.txt")[3], ',');
+    EXPECT_EQ(f[6], "2345");
+    EXPECT_EQ(f[7], "1234");
 }
 
 // ---- the prism table

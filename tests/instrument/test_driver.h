@@ -42,6 +42,9 @@ public:
     bool ReadIdentity(bool) override
     {
         ++identityReads;
+        TDriverOperation op(*this);
+        if (!op)
+            return false;
         Command = "ID";
         if (Transact(1, 0, CaptionReceive) != 0 || ReplyValues.empty())
             return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -141,13 +142,24 @@ TEST_F(InstrumentControlsTest, WeatherFromTheInstrumentInTheEditsFormats)
     EXPECT_EQ(ToStdString(Edit("Edit3")->text()), "12.3");
     EXPECT_EQ(ToStdString(Edit("Edit8")->text()), "1013.0");
 
-    // A short reply shows the values the edits held.
-    Edit("Edit3")->setText("15.5");
-    Edit("Edit8")->setText("1000");
-    station.AddFault(sim::CutReplyTo("2029", 14, true));
-    Button("Button22")->click();
-    EXPECT_EQ(ToStdString(Edit("Edit3")->text()), "15.5");
-    EXPECT_EQ(ToStdString(Edit("Edit8")->text()), "1000.0");
+    // No usable reply: the edits keep their text as typed, and the user is told. (Waits
+    // that time out are the drivers' tests: this clock only moves when slept.)
+    const std::pair<const char*, sim::Fault> faults[] = {
+        {"short", sim::CutReplyTo("2029", 14, true)},
+        {"refused", sim::ErrorCodeFor("2029", 1, true)},
+        {"garbled", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1013,x,x")},
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        Edit("Edit3")->setText("15.5");
+        Edit("Edit8")->setText("1000");
+        station.AddFault(fault);
+        dialogs.acknowledge(WeatherNotRead);
+        Button("Button22")->click();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_EQ(ToStdString(Edit("Edit3")->text()), "15.5");
+        EXPECT_EQ(ToStdString(Edit("Edit8")->text()), "1000");
+    }
 }
 
 TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentOnlyFromNumbers)
@@ -209,6 +221,29 @@ TEST_F(InstrumentControlsTest, ModeRadiosSwitchTargetRecognitionOnlyWhenNeeded)
     Radio("RadioButton4")->click();
     EXPECT_EQ(Driver()->MeasureMode, 2);
     EXPECT_EQ(Count("%R1Q,18005:1"), 1u);
+    EXPECT_TRUE(station.scene().atrOn);
+}
+
+TEST_F(InstrumentControlsTest, ModeRadiosSayWhenTheInstrumentRefusesTargetRecognition)
+{
+    Connect();
+    ASSERT_TRUE(station.scene().atrOn);
+    station.AddFault(sim::ErrorCodeFor("18005", 1, false, 2));
+
+    dialogs.acknowledge(AtrNotSwitchedOff);
+    Radio("RadioButton5")->click();  // "拉取"
+    EXPECT_EQ(Driver()->MeasureMode, 1);
+    EXPECT_TRUE(station.scene().atrOn);
+
+    station.Update([](sim::Scene& s) { s.atrOn = false; });
+    dialogs.acknowledge(AtrNotSwitchedOn);
+    Radio("RadioButton4")->click();  // "全自动"
+    EXPECT_EQ(Driver()->MeasureMode, 2);
+    EXPECT_FALSE(station.scene().atrOn);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+
+    // Taken: no notice.
+    Radio("RadioButton4")->click();
     EXPECT_TRUE(station.scene().atrOn);
 }
 
