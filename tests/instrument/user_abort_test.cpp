@@ -60,7 +60,8 @@ TEST(TurnBound, ASilentTurnGivesUpAfterTheLargerOfTheFloorAndTimeOutPlusTurn)
 
 TEST(UserAbort, OnlyTheMarkedThreadsRequestsStop)
 {
-    LineBench b(50.0, 1);
+    // 200 ms of real time for each reply: a loaded machine still answers within it.
+    LineBench b(5.0, 1);
     b.peer.script({PeerAction::DelayedReply(0, "0,1"), PeerAction::DelayedReply(0, "0,2")});
     // Another thread marked: this thread's requests go on (the aiming during a pause).
     std::thread other([] {});
