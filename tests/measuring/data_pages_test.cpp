@@ -41,7 +41,7 @@
 using namespace rondavo;
 namespace fs = std::filesystem;
 
-namespace {
+namespace data_pages_test {
 
 const std::string DataDir = std::string(RONDAVO_TEST_DATA) + "/measuring";
 using Names = std::vector<std::string>;
@@ -122,7 +122,8 @@ protected:
     int fakeWorker_ = 0;
 };
 
-}  // namespace
+}  // namespace data_pages_test
+using namespace data_pages_test;
 
 TEST_F(DataPagesTest, ChoosingAFolderSetsTheProject)
 {

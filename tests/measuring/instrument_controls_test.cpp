@@ -28,7 +28,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace instrument_controls_test {
 
 sim::Scene Scene()
 {
@@ -87,7 +87,8 @@ protected:
     std::unique_ptr<TrondavoForm> form;
 };
 
-}  // namespace
+}  // namespace instrument_controls_test
+using namespace instrument_controls_test;
 
 TEST_F(InstrumentControlsTest, ConnectShowsTheLabelAndEnablesAiming)
 {
