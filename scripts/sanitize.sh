@@ -2,9 +2,9 @@
 # Builds and runs the tests under the sanitizers, each in its own folder:
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer + leak checking, whole suite
 #   build-tsan/  ThreadSanitizer, instrument and measuring tests (the threaded code), and
-#                first a planted race that must be reported under the same suppressions
+#                first planted races that must be reported under the same suppressions
 # Exits non-zero when a build fails, any test reports something not suppressed, or the
-# planted race goes unreported.
+# planted races go unreported.
 # Usage: scripts/sanitize.sh [asan|tsan]...   (both when none given); JOBS=3 by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,21 +47,24 @@ run_asan() {
 }
 
 # A suppression that names a frame of Qt's event delivery, or of the stack that started a
-# thread, hides every race of the measuring thread with the window. The planted race has
-# that shape (its thread started from a click, a plain int shared with a queued call) and
-# must come out under the suite's own suppressions and options.
+# thread, hides every race of the measuring thread with the window. The planted races have
+# that shape (a thread started from a click, plain ints shared with a queued call and with
+# a timer slot) and must come out under the suite's own suppressions and options.
 check_planted_race() {
-  local dir=build-tsan/planted-race rc=0
+  local dir=build-tsan/planted-race rc=0 missing=()
   configure_and_build "$supp" "$dir" "-fsanitize=thread" planted_race
   local log=$root/$dir/report.txt
   "${norand[@]}" "$root/$dir/planted_race" >"$log" 2>&1 || rc=$?
-  if [[ $rc -ne 66 ]] || ! grep -q "Location is global '.*progress'" "$log"; then
+  for variable in progress ticks; do
+    grep -q "Location is global '.*$variable'" "$log" || missing+=("$variable")
+  done
+  if [[ $rc -ne 66 || ${#missing[@]} -ne 0 ]]; then
     cat "$log" >&2
-    echo "sanitize.sh: ThreadSanitizer did not report the planted race (exit $rc):" \
+    echo "sanitize.sh: ThreadSanitizer did not report the planted races (exit $rc, unreported: ${missing[*]:-none}):" \
       "scripts/sanitizers/tsan.supp hides races in the program's own code" >&2
     return 1
   fi
-  echo "sanitize.sh: the planted race is reported"
+  echo "sanitize.sh: the planted races are reported"
 }
 
 run_tsan() {
