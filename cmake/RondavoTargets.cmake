@@ -41,6 +41,8 @@ function(rondavo_tests folder)
   target_compile_options(${folder}_tests PRIVATE -Og)
   # Most of a test file's build is parsing GoogleTest and Qt; batches of files parse them
   # once. Files whose local helpers share names with another file's build on their own.
+  # In a batch a file is no main file, so a TEST_F outside the anonymous namespace of its
+  # fixture warns (-Wsubobject-linkage): such fixtures live in a namespace named for the file.
   set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   foreach(f IN LISTS RONDAVO_TESTS_BUILT_ALONE)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})

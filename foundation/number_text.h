@@ -62,12 +62,12 @@ enum class StrictIntStatus { Ok, NotANumber, OutOfRange };
 // [lo, hi] or beyond 64 bits. value is set only on Ok.
 StrictIntStatus ParseStrictInt(std::string_view text, long long lo, long long hi, long long& value);
 
-// The platform's strict whole-number conversion of settings texts: blanks and TABs
+// The strict whole-number reading of settings texts: blanks and TABs
 // before the number are allowed, then ParseStrictInt in the 32-bit range. Nothing for
 // any other text (blanks after the number included).
 std::optional<int> StrictInt(std::string_view text);
 
-// The message of a failed StrictInt, as the platform words it:
+// The message shown when a settings text fails StrictInt, in these exact words:
 // "\"12a\" is not a valid integer value".
 std::string ConversionErrorText(std::string_view text);
 

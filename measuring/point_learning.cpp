@@ -177,7 +177,8 @@ bool MeasureLearnAngles(TTheodoliteServer& driver, TLearnRow& row, TLearnAngles&
     }
     row[LearnColDirection] = RadToDmsText(hz, 4);
     row[LearnColZenith] = RadToDmsText(v, 4);
-    row[LearnColSource] = LearnSourceMeasured;
+    // A string moved in, not the literal assigned: g++ 12 warns falsely (-Wrestrict) on that.
+    row[LearnColSource] = std::string(LearnSourceMeasured);
     angles = TLearnAngles{hz, v};
     return true;
 }

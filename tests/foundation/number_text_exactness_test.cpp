@@ -81,7 +81,7 @@ std::vector<double> FormatterTable() {
             AddWithNeighbours(values, std::nextafter(std::nextafter(tie, INFINITY), INFINITY));
         }
     }
-    // The documented ties and carries.
+    // Known hard cases: halves that binary holds a hair off, and roundings that carry into a new digit.
     for (double v : {0.125, 0.045, 2.675, 1.005, 0.009, 99.995, 12.5, 0.5, 2.5, 9.9999, 999.9996,
                      0.9999999999999999, 0.995, 1.45, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1e-7, 0.05, 0.95})
         AddWithNeighbours(values, v);

@@ -43,7 +43,7 @@
 using namespace rondavo;
 namespace fs = std::filesystem;
 
-namespace {
+namespace data_pages_test {
 
 const std::string DataDir = std::string(RONDAVO_TEST_DATA) + "/measuring";
 using Names = std::vector<std::string>;
@@ -124,7 +124,8 @@ protected:
     int fakeWorker_ = 0;
 };
 
-}  // namespace
+}  // namespace data_pages_test
+using namespace data_pages_test;
 
 TEST_F(DataPagesTest, ChoosingAFolderSetsTheProject)
 {

@@ -29,7 +29,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace instrument_controls_test {
 
 sim::Scene Scene()
 {
@@ -88,7 +88,8 @@ protected:
     std::unique_ptr<TrondavoForm> form;
 };
 
-}  // namespace
+}  // namespace instrument_controls_test
+using namespace instrument_controls_test;
 
 TEST_F(InstrumentControlsTest, ConnectShowsTheLabelAndEnablesAiming)
 {

@@ -25,7 +25,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace learn_page_test {
 
 class LearnPageTest : public ::testing::Test {
 protected:
@@ -61,7 +61,8 @@ protected:
     std::unique_ptr<TrondavoForm> form;
 };
 
-}  // namespace
+}  // namespace learn_page_test
+using namespace learn_page_test;
 
 TEST_F(LearnPageTest, ImportAfterAFinishedRunBringsTheTaskPagesSet)
 {

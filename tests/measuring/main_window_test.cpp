@@ -25,7 +25,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace main_window_test {
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -65,7 +65,8 @@ protected:
     ManualClock clock{45356.5};  // 2024-03-05 12:00
 };
 
-}  // namespace
+}  // namespace main_window_test
+using namespace main_window_test;
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder)
 {

@@ -18,7 +18,7 @@
 using namespace rondavo;
 using namespace runtest;
 
-namespace {
+namespace run_window_test {
 
 class RunWindowTest : public ::testing::Test {
 protected:
@@ -84,7 +84,8 @@ protected:
     std::vector<std::string> prompts;
 };
 
-}  // namespace
+}  // namespace run_window_test
+using namespace run_window_test;
 
 TEST_F(RunWindowTest, AWholeRunThroughTheButtons)
 {

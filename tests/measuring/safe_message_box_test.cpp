@@ -25,7 +25,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace safe_message_box_test {
 
 // Answers from a list and notes the thread and the order of every question.
 class RecordingDialogs : public ScriptedDialogs {
@@ -63,7 +63,8 @@ protected:
     SafeMessageBoxTest() { TestApp(); }
 };
 
-}  // namespace
+}  // namespace safe_message_box_test
+using namespace safe_message_box_test;
 
 TEST_F(SafeMessageBoxTest, WorkerQuestionIsShownOnTheUiThreadAndAnswered)
 {

@@ -18,7 +18,7 @@
 using namespace rondavo;
 using runtest::RunBench;
 
-namespace {
+namespace set_checks_test {
 
 // A record of one direction, one zenith angle and one distance per face.
 TgeneralSurvey Target(int id, double left, double right, double zl = 90.0, double zr = 270.0, double d = 100.0)
@@ -98,7 +98,8 @@ struct SetChecks : ::testing::Test {
     TSetCheckServices services;
 };
 
-}  // namespace
+}  // namespace set_checks_test
+using namespace set_checks_test;
 
 TEST(ClosureDifference, BothFacesAcrossZeroAndMissingRecords)
 {

@@ -23,7 +23,7 @@
 using namespace rondavo;
 namespace fs = std::filesystem;
 
-namespace {
+namespace station_list_test {
 
 const std::string DataDir = std::string(RONDAVO_TEST_DATA) + "/measuring";
 
@@ -74,7 +74,8 @@ protected:
     std::string survey;
 };
 
-}  // namespace
+}  // namespace station_list_test
+using namespace station_list_test;
 
 TEST_F(StationListTest, FilterCountsAndShowAll)
 {
@@ -242,7 +243,7 @@ TEST(StationPreview, DirectionsAndHeightsReducedToOneTarget)
     EXPECT_EQ(PreviewNodeValue("L:123.45678(12)"), 123.45678);
 }
 
-namespace {
+namespace station_list_test {
 
 class ThereAndBackTest : public ::testing::Test {
 protected:
@@ -268,7 +269,7 @@ std::vector<Names> Cells(const TThereAndBackRows& rows)
     return cells;
 }
 
-}  // namespace
+}  // namespace station_list_test
 
 TEST_F(ThereAndBackTest, DistancesAndHeightDifferences)
 {

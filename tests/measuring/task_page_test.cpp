@@ -23,7 +23,7 @@
 
 using namespace rondavo;
 
-namespace {
+namespace task_page_test {
 
 class TaskPageTest : public ::testing::Test {
 protected:
@@ -71,7 +71,8 @@ protected:
     QTableWidget* grid = nullptr;
 };
 
-}  // namespace
+}  // namespace task_page_test
+using namespace task_page_test;
 
 TEST_F(TaskPageTest, AddingShowingAndDeletingSets)
 {

@@ -31,7 +31,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace meas_check_form_test {
 
 void EnsureApp()
 {
@@ -90,7 +90,8 @@ protected:
     QPointer<Tmeaschk_frm> form;
 };
 
-}  // namespace
+}  // namespace meas_check_form_test
+using namespace meas_check_form_test;
 
 TEST_F(CheckWindow, LayoutNamesAndCaptions)
 {
