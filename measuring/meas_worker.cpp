@@ -44,20 +44,17 @@ enum class TWeatherRead { Read, Refused, Lost };
 // A refused or unreadable reply is asked once more.
 TWeatherRead ReadSetWeather(TMeasRun& run, TSetWeather& weather)
 {
-    for (int attempt = 0; attempt < 2;) {
-        run.Boundary();
-        // Taken afresh at every attempt: the driver may change while the run is held.
-        TTheodoliteServer& d = *run.Driver();
-        coor_2 tp{0.0, 0.0};
-        const bool ok = d.GetAtmosphere(tp);
-        // Kept in by the user's pause: made again once the run goes on.
-        if (run.WaitEndedByUser()) continue;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ok = false;
+        run.RequestSurely([&] {
+            // Taken afresh at every attempt: the driver may change while the run is held.
+            TTheodoliteServer& d = *run.Driver();
+            coor_2 tp{0.0, 0.0};
+            ok = d.GetAtmosphere(tp);
+            if (ok) weather = {tp, d.PrismConstantMm, d.Ppm, d.AtmosA, d.AtmosB};
+        });
         if (run.LinkLost()) return TWeatherRead::Lost;
-        if (ok) {
-            weather = {tp, d.PrismConstantMm, d.Ppm, d.AtmosA, d.AtmosB};
-            return TWeatherRead::Read;
-        }
-        ++attempt;
+        if (ok) return TWeatherRead::Read;
     }
     return TWeatherRead::Refused;
 }

@@ -241,7 +241,9 @@ public:
     bool RecognitionOwed() const { return w_.RecognitionOff; }
     bool SwitchRecognitionOn();
     bool FirstAim();
-    void Begin(std::uint8_t mode) { mode_ = mode; }
+    // The driver's mode when the target started: the steps go by it, not by the mode set
+    // for aiming by hand.
+    void SetStartMode(std::uint8_t mode) { mode_ = mode; }
     TWanted Wanted() const;
     bool RequestPending() const;
     bool FineAimOrPrompt(const TWanted& want);
@@ -349,17 +351,14 @@ void TTargetChain::PauseTarget(const std::string& notice)
 bool TTargetChain::SwitchRecognitionOn()
 {
     for (;;) {
-        for (int attempt = 0; attempt < 2;) {
-            run_.Boundary();
-            const bool on = Driver().SetAtrEnabled(true);
-            // Kept in by the user's pause: made again once the run goes on.
-            if (run_.WaitEndedByUser()) continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool on = false;
+            run_.RequestSurely([&] { on = Driver().SetAtrEnabled(true); });
             if (run_.LinkLost()) return false;
             if (on) {
                 w_.RecognitionOff = false;
                 return true;
             }
-            ++attempt;
         }
         run_.PauseWithNotice(RecognitionFailedNotice());
     }
@@ -442,7 +441,7 @@ bool TTargetChain::Distance()
         w_.RecognitionOff = true;
     }
     const std::string text = MeasureDistanceText();
-    // Recognition must come back on even when a pause kept the request in.
+    // On a lost line it stays owed: the target's next start switches it on.
     if (switchedOff && !run_.LinkLost()) SwitchRecognitionOn();
     if (Lost()) return false;
     w_.ReadingList.push_back(text);
@@ -648,7 +647,7 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
     if (!target.FirstAim()) return;
 
     TModeRestore restore(*run.Driver());
-    target.Begin(restore.mode());
+    target.SetStartMode(restore.mode());
     for (TWanted want = target.Wanted(); want.any(); want = target.Wanted()) {
         if (target.RequestPending()) return;
         if (!target.FineAimOrPrompt(want)) return;

@@ -305,7 +305,8 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
              f.skip = static_cast<int>(Hits(c, "%R1Q,2108:3000") / 2 + 1);
              return f;
          },
-         3, {Ask(DlgNo, "接收数据", Wait3), Ask(DlgNo, "测距", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd, true},
+         3, {Ask(DlgNo, "接收数据", Wait3), Ask(DlgNo, "测距", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd,
+         true},
         // TPS1000: angles with the inclination, its own recognition query.
         {"TPS1000 inclination angles refused", Plan::Tps1000, [](auto& c) { return InSet2(c, ErrorCodeFor("2003", 1)); },
          0, {}, End::Finished},
