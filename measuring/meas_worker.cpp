@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/number_text.h"
 #include "foundation/value_types.h"
 #include "instrument/inst_params.h"
 #include "measuring/meas_grid.h"
@@ -29,7 +30,41 @@ void RunStep(TMeasRun& run, const std::function<void(TMeasRun&)>& step)
     if (step) step(run);
 }
 
+// What a set stores of the instrument at its end.
+struct TSetWeather {
+    coor_2 tp{0.0, 0.0};  // temperature, pressure
+    double prismConstantMm = 0.0;
+    double ppm = 0.0;
+    double atmosA = 0.0;
+    double atmosB = 0.0;
+};
+
+enum class TWeatherRead { Read, Refused, Lost };
+
+// A refused or unreadable reply is asked once more.
+TWeatherRead ReadSetWeather(TMeasRun& run, TSetWeather& weather)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ok = false;
+        run.RequestSurely([&] {
+            // Taken afresh at every attempt: the driver may change while the run is held.
+            TTheodoliteServer& d = *run.Driver();
+            coor_2 tp{0.0, 0.0};
+            ok = d.GetAtmosphere(tp);
+            if (ok) weather = {tp, d.PrismConstantMm, d.Ppm, d.AtmosA, d.AtmosB};
+        });
+        if (run.LinkLost()) return TWeatherRead::Lost;
+        if (ok) return TWeatherRead::Read;
+    }
+    return TWeatherRead::Refused;
+}
+
 }  // namespace
+
+std::string SetWeatherFailedNotice(int setNumber)
+{
+    return "第" + IntText(setNumber) + "测回结束时没有读到仪器的温度和气压，测量暂停!";
+}
 
 TmeasWorker::TmeasWorker(TMeasRun& run, unsigned serial)
     : run_(run), serial_(serial), thread_([this] { ThreadMain(); })
@@ -145,14 +180,18 @@ int TmeasWorker::Execute()
 
         const std::int32_t afterRight = rc.RunState;
         const bool abandoned = afterRight == RunSetAgain || afterRight == RunSetCancel;
+        const bool readsWeather = run.Driver()->MeasureMode > 0;
         run.OnUi([&] {
             if (Tgeneral1Set* set = run.CurrentSet()) {
                 set->endTime = run.Clock().now();
                 if (abandoned) set->status = StatusDiscarded;
             }
-            rc.OpenSetRecord = -1;
+            // A set that still waits for its weather is not finished.
+            if (abandoned || !readsWeather) rc.OpenSetRecord = -1;
         });
-        SetEnd();
+        if (readsWeather) SetEnd();
+        // Asked for during the pause at the set's end: that attempt takes no part either.
+        if (!abandoned && (rc.RunState == RunSetAgain || rc.RunState == RunSetCancel)) markAbandoned();
 
         run.Status("测回备份");
         run.OnUi([&] {
@@ -269,23 +308,27 @@ void TmeasWorker::MeasureFace(bool faceLeft)
 void TmeasWorker::SetEnd()
 {
     TMeasRun& run = run_;
-    TTheodoliteServer* d = run.Driver();
-    if (d->MeasureMode == 0) return;
-    coor_2 tp{0.0, 0.0};
-    run.RequestSurely([&] {
-        tp = coor_2{0.0, 0.0};
-        d->GetAtmosphere(tp);
-    });
-    if (run.LinkLost()) run.PauseForLostLink();
+    TSetWeather weather;
+    for (;;) {
+        const TWeatherRead read = ReadSetWeather(run, weather);
+        if (read == TWeatherRead::Read) break;
+        // The set waits for its weather: one the instrument did not give would re-correct
+        // every distance of the set.
+        if (read == TWeatherRead::Lost)
+            run.PauseForLostLink();
+        else
+            run.PauseWithNotice(SetWeatherFailedNotice(run.Control().CurrentSetIndex + 1));
+    }
     run.OnUi([&] {
         if (Tgeneral1Set* set = run.CurrentSet()) {
-            set->temperature = static_cast<float>(tp.x);
-            set->pressure = static_cast<float>(tp.y);
-            set->prismConstant = static_cast<float>(d->PrismConstantMm);
-            set->ppm = static_cast<float>(d->Ppm);
-            set->atmosA = static_cast<float>(d->AtmosA);
-            set->atmosB = static_cast<float>(d->AtmosB);
+            set->temperature = static_cast<float>(weather.tp.x);
+            set->pressure = static_cast<float>(weather.tp.y);
+            set->prismConstant = static_cast<float>(weather.prismConstantMm);
+            set->ppm = static_cast<float>(weather.ppm);
+            set->atmosA = static_cast<float>(weather.atmosA);
+            set->atmosB = static_cast<float>(weather.atmosB);
         }
+        run.Control().OpenSetRecord = -1;
     });
 }
 

@@ -5,11 +5,16 @@
 // it needs of the window it gets through the run's synchronous steps.
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace rondavo {
 
 class TMeasRun;
+
+// The pause when the instrument gave no temperature and pressure at the end of a set
+// (1-based number).
+std::string SetWeatherFailedNotice(int setNumber);
 
 class TmeasWorker {
 public:

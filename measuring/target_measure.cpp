@@ -76,6 +76,16 @@ std::string FineAimFailedNotice(const std::string& name)
     return "目标 " + name + " 精确照准没有完成，测量暂停!";
 }
 
+std::string AnglesRefusedNotice(const std::string& name, int code)
+{
+    return "仪器没有测出目标 " + name + " 的角度(代码 " + IntText(code) + ")，测量暂停!";
+}
+
+std::string RecognitionFailedNotice()
+{
+    return "仪器没有打开自动照准，测量暂停!";
+}
+
 std::string LearnDifferenceQuestion()
 {
     return "本次测量与点学习的位置差异超过" + FloatToStrFmt(FaceLimitRad * Rho, 12, 0) +
@@ -172,6 +182,26 @@ struct TTargetFacts {
     double prismSpacing = 0.0;
 };
 
+struct TWanted {
+    bool directions = false;
+    bool zenith = false;
+    bool distances = false;
+    bool any() const { return directions || zenith || distances; }
+    bool angles() const { return directions || zenith; }
+};
+
+struct TAngleReading {
+    bool failed = false;
+    int code = 0;  // the instrument's answer when failed
+    double hz = 0.0;
+    double v = 0.0;
+};
+
+struct TFaceDiff {
+    double twoC = 0.0;
+    double indexError = 0.0;
+};
+
 // statusS is 255 exactly while a distance stored for the record is 0: the face-left block
 // once face right is reached, and the slots of this face written so far.
 void UpdateDistanceStatus(TgeneralSurvey& rec, bool faceLeft, int highestSlot)
@@ -196,37 +226,82 @@ void StoreReading(TgeneralSurvey& rec, int index, double value)
         rec.readings[static_cast<std::size_t>(index)] = value;
 }
 
-}  // namespace
+// One call of MeasureTarget: the steps of the chain and what they share. The driver is
+// taken afresh at every request, never held across a step boundary.
+class TTargetChain {
+public:
+    TTargetChain(TMeasRun& run, bool handAiming)
+        : run_(run), rc_(run.Control()), w_(run.Work), handAiming_(handAiming), index_(rc_.CurrentTargetIndex),
+          faceLeft_(rc_.FaceLeft == 1), row_(faceLeft_ ? FaceLeftRow(index_) : FaceRightRow(index_)),
+          learning_(run.Driver()->MeasureMode == 2)
+    {
+    }
 
-void MeasureTarget(TMeasRun& run, bool handAiming)
+    bool ReadFacts();
+    bool RecognitionOwed() const { return w_.RecognitionOff; }
+    bool SwitchRecognitionOn();
+    bool FirstAim();
+    // The driver's mode when the target started: the steps go by it, not by the mode set
+    // for aiming by hand.
+    void SetStartMode(std::uint8_t mode) { mode_ = mode; }
+    TWanted Wanted() const;
+    bool RequestPending() const;
+    bool FineAimOrPrompt(const TWanted& want);
+    bool Distance();
+    bool Angles(const TWanted& want);
+
+    // A lost line: the run pauses, and the target is measured again from its start when
+    // the user goes on.
+    bool Lost();
+
+private:
+    TTheodoliteServer& Driver() { return *run_.Driver(); }
+    bool UserEnded();
+    void PauseTarget(const std::string& notice);
+
+    std::string MeasureDistanceText();
+    void ShowAndStoreDistance(const std::string& text);
+    void CheckDistances();
+    void StoreTargetWeather();
+
+    TAngleReading ReadAngles();
+    TFaceDiff ShowAngles(const TWanted& want, double hz, double v);
+    bool FacesAccepted(const TFaceDiff& diff);
+    bool LearningAccepted(const TWanted& want, double hz, double v);
+    void StoreAngles(const TWanted& want, double hz, bool hzValid, double v, bool vValid);
+
+    TMeasRun& run_;
+    TRunControl& rc_;
+    TTargetWork& w_;
+    const bool handAiming_;
+    const int index_;
+    const bool faceLeft_;
+    const int row_;
+    const bool learning_;
+    TTargetFacts facts_;
+    int faceOffset_ = 0;
+    std::uint8_t mode_ = 0;  // the driver's mode when the target started
+    TSearchWindows windows_;
+    double aimedHz_ = 0.0;
+    double aimedV_ = 0.0;
+    bool aimedFromLearning_ = false;
+    int angleRefusals_ = 0;  // in a row
+};
+
+bool TTargetChain::ReadFacts()
 {
-    TRunControl& rc = run.Control();
-    const int index = rc.CurrentTargetIndex;
-    // A set repeat or a cancel pressed while the run was held just before this target is
-    // left for the run loop to act on.
-    if (index < 1 || rc.RunState == RunSetAgain || rc.RunState == RunSetCancel) return;
-    rc.RunState = RunGoOn;
-    TTargetWork& w = run.Work;
-    w = TTargetWork{};
-
-    TTheodoliteServer* d = run.Driver();
-    if (!d) return;
-    const bool faceLeft = rc.FaceLeft == 1;
-    const int leftRow = FaceLeftRow(index);
-    const int row = faceLeft ? leftRow : FaceRightRow(index);
-
-    const bool learning = d->MeasureMode == 2;
-    const TTargetFacts facts = run.OnUi([&] {
+    const int leftRow = FaceLeftRow(index_);
+    facts_ = run_.OnUi([&] {
         TTargetFacts f;
-        const TgeneralSurvey* rec = run.TargetRecord(index);
+        const TgeneralSurvey* rec = run_.TargetRecord(index_);
         if (!rec) return f;
         f.present = true;
         f.nH = rec->nH;
         f.nV = rec->nV;
         f.nS = rec->nS;
-        IRunUi& ui = run.Ui();
+        IRunUi& ui = run_.Ui();
         f.name = Trim(ui.Cell(MeasGrid, MeasColName, leftRow));
-        if (learning) {
+        if (learning_) {
             f.learnRow = FindLearnRow(ui, f.name);
             if (f.learnRow > 0) {
                 f.learnedHz = StrToFloatSafe(ui.Cell(LearnGrid, LearnColDirection, f.learnRow));
@@ -238,243 +313,346 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
         }
         return f;
     });
-    if (!facts.present) return;
-    const int n = facts.nH + facts.nV + facts.nS;
-    const int faceOffset = faceLeft ? 0 : n;
+    faceOffset_ = faceLeft_ ? 0 : facts_.nH + facts_.nV + facts_.nS;
+    return facts_.present;
+}
 
-    // A lost line: the run pauses, and the target is measured again from its start when
-    // the user goes on.
-    const auto lost = [&] {
-        if (!run.LinkLost()) return false;
-        run.OnUi([&] {
-            if (rc.RunState == RunGoOn) rc.RunState = RunTargetAgain;
-        });
-        run.PauseForLostLink();
-        return true;
-    };
-    // The user's pause or stop ended a request: no notice, the target again from its start.
-    const auto userEnded = [&] {
-        if (!run.WaitEndedByUser()) return false;
-        std::int32_t goOn = RunGoOn;
-        rc.RunState.compare_exchange_strong(goOn, RunTargetAgain);
-        return true;
-    };
-    // The instrument did not do what the target needs: pause, and measure it again on continue.
-    const auto pauseTarget = [&](const std::string& notice) {
-        run.OnUi([&] {
-            if (rc.RunState == RunGoOn) rc.RunState = RunTargetAgain;
-        });
-        run.PauseWithNotice(notice);
-    };
+bool TTargetChain::Lost()
+{
+    if (!run_.LinkLost()) return false;
+    run_.OnUi([&] {
+        if (rc_.RunState == RunGoOn) rc_.RunState = RunTargetAgain;
+    });
+    run_.PauseForLostLink();
+    return true;
+}
 
-    // First aim from the learned direction.
-    TSearchWindows windows;
-    double aimedHz = 0.0;
-    double aimedV = 0.0;
-    const bool aimedFromLearning = learning && facts.learnRow > 0;
-    if (learning) {
-        run.Status("初瞄目标");
-        windows = SearchWindows(facts.prismSpacing, facts.horizDistance, facts.heightDiff);
-        aimedHz = AimedDirection(facts.learnedHz, faceLeft);
-        aimedV = AimedZenith(facts.learnedV, faceLeft);
-        // Without a learned row there is nothing to turn to.
-        if (aimedFromLearning) {
-            // An error code is tried once more; a lost line or the turn bound is not.
-            bool turned = false;
-            for (int attempt = 0; attempt < 2 && !turned; ++attempt) {
-                run.Boundary();
-                turned = d->TurnTo(aimedHz, aimedV, faceLeft ? 1 : -1);
-                if (userEnded()) return;
-                if (!turned && run.LinkLost()) break;
+// The user's pause or stop ended a request: no notice, the target again from its start.
+bool TTargetChain::UserEnded()
+{
+    if (!run_.WaitEndedByUser()) return false;
+    std::int32_t goOn = RunGoOn;
+    rc_.RunState.compare_exchange_strong(goOn, RunTargetAgain);
+    return true;
+}
+
+// The instrument did not do what the target needs: pause, and measure it again on continue.
+void TTargetChain::PauseTarget(const std::string& notice)
+{
+    run_.OnUi([&] {
+        if (rc_.RunState == RunGoOn) rc_.RunState = RunTargetAgain;
+    });
+    run_.PauseWithNotice(notice);
+}
+
+// Recognition the run switched off for a target aimed by hand. A refusal is asked once
+// more; then the run pauses, and every continue asks again: the automatic targets after
+// this one cannot aim without it. False when the line is lost.
+bool TTargetChain::SwitchRecognitionOn()
+{
+    for (;;) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool on = false;
+            run_.RequestSurely([&] { on = Driver().SetAtrEnabled(true); });
+            if (run_.LinkLost()) return false;
+            if (on) {
+                w_.RecognitionOff = false;
+                return true;
             }
-            // Whatever would be measured now is the previous target. A line that is gone
-            // is told as such; a refused or unanswered turn names the target.
-            if (!turned) {
-                if (run.LineGone())
-                    lost();
-                else
-                    pauseTarget(TurnFailedNotice(facts.name));
-                return;
-            }
+        }
+        run_.PauseWithNotice(RecognitionFailedNotice());
+    }
+}
+
+bool TTargetChain::FirstAim()
+{
+    aimedFromLearning_ = learning_ && facts_.learnRow > 0;
+    if (!learning_) return true;
+    run_.Status("初瞄目标");
+    windows_ = SearchWindows(facts_.prismSpacing, facts_.horizDistance, facts_.heightDiff);
+    aimedHz_ = AimedDirection(facts_.learnedHz, faceLeft_);
+    aimedV_ = AimedZenith(facts_.learnedV, faceLeft_);
+    // Without a learned row there is nothing to turn to.
+    if (!aimedFromLearning_) return true;
+    // An error code is tried once more; a lost line or the turn bound is not.
+    bool turned = false;
+    for (int attempt = 0; attempt < 2 && !turned; ++attempt) {
+        run_.Boundary();
+        turned = Driver().TurnTo(aimedHz_, aimedV_, faceLeft_ ? 1 : -1);
+        if (UserEnded()) return false;
+        if (!turned && run_.LinkLost()) break;
+    }
+    if (turned) return true;
+    // Whatever would be measured now is the previous target. A line that is gone is told as
+    // such; a refused or unanswered turn names the target.
+    if (run_.LineGone())
+        Lost();
+    else
+        PauseTarget(TurnFailedNotice(facts_.name));
+    return false;
+}
+
+TWanted TTargetChain::Wanted() const
+{
+    return {w_.DirReadingsDone < rc_.DirReadingCount, w_.ZenReadingsDone < rc_.ZenReadingCount,
+            w_.DistReadingsDone < rc_.DistReadingCount};
+}
+
+bool TTargetChain::RequestPending() const
+{
+    const std::int32_t request = rc_.RunState;
+    return request == RunTargetAgain || request == RunSetAgain || request == RunSetCancel;
+}
+
+bool TTargetChain::FineAimOrPrompt(const TWanted& want)
+{
+    run_.Status("精瞄目标");
+    if (handAiming_) {
+        run_.OnUi([&] { PromptManualAim(run_, want.directions, want.zenith, want.distances); });
+        // The instrument measures after the user has aimed. Typed input (mode 0) stays
+        // typed input.
+        if (mode_ == 2) Driver().MeasureMode = 1;
+    } else {
+        bool aimed = false;
+        for (int attempt = 0; attempt < 2 && !aimed; ++attempt) {
+            run_.Boundary();
+            aimed = Driver().FineAim(windows_.hz, windows_.v);
+            if (UserEnded() || Lost()) return false;
+            // The user's No is not asked again.
+            if (Driver().AimDeclined) break;
+        }
+        if (!aimed && mode_ == 2) {
+            PauseTarget(FineAimFailedNotice(facts_.name));
+            return false;
         }
     }
+    return rc_.RunState == RunGoOn;
+}
 
-    TModeRestore restore(*d);
-    const bool automatic = restore.mode() == 2;
-    const auto wantDir = [&] { return w.DirReadingsDone < rc.DirReadingCount; };
-    const auto wantZen = [&] { return w.ZenReadingsDone < rc.ZenReadingCount; };
-    const auto wantDist = [&] { return w.DistReadingsDone < rc.DistReadingCount; };
+bool TTargetChain::Distance()
+{
+    run_.Status("测距离");
+    run_.Boundary();
+    const bool atrOn = Driver().GetAtrEnabled();
+    if (UserEnded() || Lost()) return false;
+    const bool switchedOff = handAiming_ && atrOn;
+    if (switchedOff) {
+        Driver().SetAtrEnabled(false);
+        w_.RecognitionOff = true;
+    }
+    const std::string text = MeasureDistanceText();
+    // On a lost line it stays owed: the target's next start switches it on.
+    if (switchedOff && !run_.LinkLost()) SwitchRecognitionOn();
+    if (Lost()) return false;
+    w_.ReadingList.push_back(text);
 
-    while (wantDir() || wantZen() || wantDist()) {
-        const std::int32_t request = rc.RunState;
-        if (request == RunTargetAgain || request == RunSetAgain || request == RunSetCancel) return;
+    run_.Status("距离检查");
+    ShowAndStoreDistance(text);
+    if (w_.DistReadingsDone == rc_.DistReadingCount) CheckDistances();
+    StoreTargetWeather();
+    return true;
+}
 
-        const bool dir = wantDir();
-        const bool zen = wantZen();
-        const bool dist = wantDist();
+std::string TTargetChain::MeasureDistanceText()
+{
+    return run_.OnUi([&] {
+        TTheodoliteServer& d = Driver();
+        // The reading and the reply it is read from in one hold of the driver.
+        TTheodoliteServer::TDriverOperation op(d);
+        if (!op) return std::string();
+        const bool ok = d.MeasureDistanceOrAsk();
+        // A failed request leaves the values of an earlier reply: no reading then.
+        return ok || d.MeasureMode == 0 ? d.GetSlopeDistanceText(false) : std::string();
+    });
+}
 
-        run.Status("精瞄目标");
-        if (handAiming) {
-            run.OnUi([&] { PromptManualAim(run, dir, zen, dist); });
-            // The instrument measures after the user has aimed. Typed input (mode 0) stays
-            // typed input.
-            if (restore.mode() == 2) d->MeasureMode = 1;
-        } else {
-            bool aimed = false;
-            for (int attempt = 0; attempt < 2 && !aimed; ++attempt) {
-                run.Boundary();
-                aimed = d->FineAim(windows.hz, windows.v);
-                if (userEnded() || lost()) return;
-                // The user's No is not asked again.
-                if (d->AimDeclined) break;
-            }
-            if (!aimed && automatic) {
-                pauseTarget(FineAimFailedNotice(facts.name));
-                return;
-            }
+void TTargetChain::ShowAndStoreDistance(const std::string& text)
+{
+    run_.OnUi([&] {
+        IRunUi& ui = run_.Ui();
+        ui.SetCell(MeasGrid, MeasColDistance, row_, text);
+        const double value = StrToFloatSafe(text);
+        if (!faceLeft_ && ui.ColumnHidden(MeasGrid, MeasColDirection) && ui.ColumnHidden(MeasGrid, MeasColZenith) &&
+            !ui.ColumnHidden(MeasGrid, MeasColDistance)) {
+            const double left = StrToFloatSafe(ui.Cell(MeasGrid, MeasColDistance, row_ - 1));
+            ui.SetCell(MeasGrid, MeasColFace, row_, FloatToStrFmt((value - left) * 1000.0, 12, 1));
         }
-        if (rc.RunState != RunGoOn) return;
-
-        if (dist) {
-            run.Status("测距离");
-            run.Boundary();
-            const bool atrOn = d->GetAtrEnabled();
-            if (userEnded() || lost()) return;
-            const bool switchedOff = handAiming && atrOn;
-            if (switchedOff) d->SetAtrEnabled(false);
-            const std::string text = run.OnUi([&] {
-                const bool ok = d->MeasureDistanceOrAsk();
-                // A failed request leaves the values of an earlier reply: no reading then.
-                return ok || d->MeasureMode == 0 ? d->GetSlopeDistanceText(false) : std::string();
-            });
-            const bool gone = run.LinkLost();
-            // Recognition must come back on even when a pause kept the request in.
-            if (switchedOff && !gone) run.RequestSurely([&] { d->SetAtrEnabled(true); });
-            if (lost()) return;
-            w.ReadingList.push_back(text);
-
-            run.Status("距离检查");
-            run.OnUi([&] {
-                IRunUi& ui = run.Ui();
-                ui.SetCell(MeasGrid, MeasColDistance, row, text);
-                const double value = StrToFloatSafe(text);
-                if (!faceLeft && ui.ColumnHidden(MeasGrid, MeasColDirection) &&
-                    ui.ColumnHidden(MeasGrid, MeasColZenith) && !ui.ColumnHidden(MeasGrid, MeasColDistance)) {
-                    const double left = StrToFloatSafe(ui.Cell(MeasGrid, MeasColDistance, row - 1));
-                    ui.SetCell(MeasGrid, MeasColFace, row, FloatToStrFmt((value - left) * 1000.0, 12, 1));
-                }
-                TgeneralSurvey* rec = run.TargetRecord(index);
-                if (!rec) return;
-                const int slot = w.DistReadingsDone;
-                if (slot < facts.nS) {
-                    StoreReading(*rec, facts.nH + facts.nV + slot + faceOffset, value);
-                    w.HighestDistSlot = std::max(w.HighestDistSlot, slot);
-                }
-                if (value >= 0.0) w.DistReadingsDone += 1;
-                UpdateDistanceStatus(*rec, faceLeft, w.HighestDistSlot);
-            });
-            if (w.DistReadingsDone == rc.DistReadingCount) {
-                run.OnUi([&] {
-                    CheckDistanceReadings(run);
-                    if (w.DistanceAccepted == 0) {
-                        w.DistReadingsDone = 0;
-                        w.ReadingList.clear();
-                    }
-                });
-            }
-            run.OnUi([&] {
-                if (TgeneralSurvey* rec = run.TargetRecord(index)) {
-                    rec->temperature = static_cast<float>(StrToFloatSafe(run.Ui().Text("Edit3")));
-                    rec->pressure = static_cast<float>(StrToFloatSafe(run.Ui().Text("Edit8")));
-                }
-            });
+        TgeneralSurvey* rec = run_.TargetRecord(index_);
+        if (!rec) return;
+        const int slot = w_.DistReadingsDone;
+        if (slot < facts_.nS) {
+            StoreReading(*rec, facts_.nH + facts_.nV + slot + faceOffset_, value);
+            w_.HighestDistSlot = std::max(w_.HighestDistSlot, slot);
         }
+        if (value >= 0.0) w_.DistReadingsDone += 1;
+        UpdateDistanceStatus(*rec, faceLeft_, w_.HighestDistSlot);
+    });
+}
 
-        if (dir || zen) {
-            run.Status("测角度");
-            struct TAngles {
-                bool failed = false;
-                double hz = 0.0;
-                double v = 0.0;
-            };
-            const TAngles angles = run.OnUi([&] {
-                TAngles a;
-                const bool ok = d->MeasureAnglesOrAsk();
-                a.failed = !ok && d->MeasureMode != 0;
-                a.hz = d->GetHz();
-                a.v = d->GetV();
-                return a;
-            });
-            if (lost()) return;
-            if (!angles.failed) {
-                const double hz = angles.hz;
-                const double v = angles.v;
-                bool hzValid = dir ? IsAngle0To360(hz) : true;
-                bool vValid = zen ? IsAngle0To360(v) && (faceLeft ? v <= 180.0 : v >= 180.0) : true;
-
-                run.Status("角度检查");
-                struct TFaceDiff {
-                    double twoC = 0.0;
-                    double indexError = 0.0;
-                };
-                const TFaceDiff diff = run.OnUi([&] {
-                    TFaceDiff f;
-                    IRunUi& ui = run.Ui();
-                    if (dir) ui.SetCell(MeasGrid, MeasColDirection, row, AngleCellText(hz));
-                    if (zen) ui.SetCell(MeasGrid, MeasColZenith, row, AngleCellText(v));
-                    if (faceLeft) return f;
-                    if (dir) f.twoC = TwoC(StrToFloatSafe(ui.Cell(MeasGrid, MeasColDirection, row - 1)), hz);
-                    if (!ui.ColumnHidden(MeasGrid, MeasColDirection))
-                        ui.SetCell(MeasGrid, MeasColFace, row, FloatToStrFmt(f.twoC, 12, 1));
-                    if (zen) f.indexError = IndexError(StrToFloatSafe(ui.Cell(MeasGrid, MeasColZenith, row - 1)), v);
-                    if (ui.ColumnHidden(MeasGrid, MeasColDirection) && !ui.ColumnHidden(MeasGrid, MeasColZenith))
-                        ui.SetCell(MeasGrid, MeasColFace, row, FloatToStrFmt(f.indexError, 12, 1));
-                    return f;
-                });
-                if (!faceLeft) {
-                    const bool twoCOver = std::fabs(diff.twoC) / Rho > FaceLimitRad;
-                    const bool indexOver = std::fabs(diff.indexError) / Rho > FaceLimitRad;
-                    if (twoCOver || indexOver) {
-                        run.Boundary();
-                        if (run.ThreadDialogs().ask(WarningCaption, FaceDifferenceQuestion(twoCOver, indexOver),
-                                                    DlgType::Warning, DlgYesNo) != DlgYes) {
-                            hzValid = false;
-                            vValid = false;
-                        }
-                    }
-                }
-                if (automatic && aimedFromLearning && (hzValid || vValid)) {
-                    const bool hzFar = dir && std::fabs(AngleDiff(aimedHz, DmsToRad(hz))) > FaceLimitRad;
-                    const bool vFar = zen && std::fabs(AngleDiff(aimedV, DmsToRad(v))) > FaceLimitRad;
-                    if (hzFar || vFar) {
-                        run.Boundary();
-                        if (run.ThreadDialogs().ask(WarningCaption, LearnDifferenceQuestion(), DlgType::Warning,
-                                                    DlgYesNo) != DlgYes) {
-                            hzValid = false;
-                            vValid = false;
-                        }
-                    }
-                }
-                if (hzValid && dir) w.DirReadingsDone += 1;
-                if (vValid && zen) w.ZenReadingsDone += 1;
-
-                const bool closing = rc.ClosureOn && index == rc.TargetCount;
-                run.OnUi([&] {
-                    if (TgeneralSurvey* rec = run.TargetRecord(index)) {
-                        // A rejected or repeated reading of the face overwrites the earlier one.
-                        if (dir && facts.nH > 0) StoreReading(*rec, faceOffset, hz);
-                        if (zen && facts.nV > 0) StoreReading(*rec, faceOffset + facts.nH, v);
-                    }
-                    if (faceLeft && automatic && !closing && facts.learnRow > 0) {
-                        // Only what was measured now refreshes the learned values.
-                        if (dir && hzValid)
-                            run.Ui().SetCell(LearnGrid, LearnColDirection, facts.learnRow, FloatToStrFmt(hz, 12, 4));
-                        if (zen && vValid)
-                            run.Ui().SetCell(LearnGrid, LearnColZenith, facts.learnRow, FloatToStrFmt(v, 12, 4));
-                    }
-                });
-            }
+void TTargetChain::CheckDistances()
+{
+    run_.OnUi([&] {
+        CheckDistanceReadings(run_);
+        if (w_.DistanceAccepted == 0) {
+            w_.DistReadingsDone = 0;
+            w_.ReadingList.clear();
         }
+    });
+}
+
+void TTargetChain::StoreTargetWeather()
+{
+    run_.OnUi([&] {
+        if (TgeneralSurvey* rec = run_.TargetRecord(index_)) {
+            rec->temperature = static_cast<float>(StrToFloatSafe(run_.Ui().Text("Edit3")));
+            rec->pressure = static_cast<float>(StrToFloatSafe(run_.Ui().Text("Edit8")));
+        }
+    });
+}
+
+bool TTargetChain::Angles(const TWanted& want)
+{
+    run_.Status("测角度");
+    const TAngleReading angles = ReadAngles();
+    if (Lost()) return false;
+    if (angles.failed) {
+        // Asked again with the next pass; an instrument that keeps refusing is told of.
+        if (++angleRefusals_ < AngleRefusalLimit) return true;
+        PauseTarget(AnglesRefusedNotice(facts_.name, angles.code));
+        return false;
+    }
+    angleRefusals_ = 0;
+    const double hz = angles.hz;
+    const double v = angles.v;
+    bool hzValid = want.directions ? IsAngle0To360(hz) : true;
+    bool vValid = want.zenith ? IsAngle0To360(v) && (faceLeft_ ? v <= 180.0 : v >= 180.0) : true;
+
+    run_.Status("角度检查");
+    const TFaceDiff diff = ShowAngles(want, hz, v);
+    if (!faceLeft_ && !FacesAccepted(diff)) {
+        hzValid = false;
+        vValid = false;
+    }
+    if (mode_ == 2 && aimedFromLearning_ && (hzValid || vValid) && !LearningAccepted(want, hz, v)) {
+        hzValid = false;
+        vValid = false;
+    }
+    if (hzValid && want.directions) w_.DirReadingsDone += 1;
+    if (vValid && want.zenith) w_.ZenReadingsDone += 1;
+    StoreAngles(want, hz, hzValid, v, vValid);
+    return true;
+}
+
+TAngleReading TTargetChain::ReadAngles()
+{
+    return run_.OnUi([&] {
+        TAngleReading a;
+        TTheodoliteServer& d = Driver();
+        // The reading and the reply it is read from in one hold of the driver.
+        TTheodoliteServer::TDriverOperation op(d);
+        if (!op) {
+            a.failed = true;
+            a.code = NoReplyCode;
+            return a;
+        }
+        const bool ok = d.MeasureAnglesOrAsk();
+        a.failed = !ok && d.MeasureMode != 0;
+        // A failure that reads as success is a reply that could not be used.
+        a.code = a.failed && d.ResultCode == 0 ? NoReplyCode : d.ResultCode;
+        a.hz = d.GetHz();
+        a.v = d.GetV();
+        return a;
+    });
+}
+
+TFaceDiff TTargetChain::ShowAngles(const TWanted& want, double hz, double v)
+{
+    return run_.OnUi([&] {
+        TFaceDiff f;
+        IRunUi& ui = run_.Ui();
+        if (want.directions) ui.SetCell(MeasGrid, MeasColDirection, row_, AngleCellText(hz));
+        if (want.zenith) ui.SetCell(MeasGrid, MeasColZenith, row_, AngleCellText(v));
+        if (faceLeft_) return f;
+        if (want.directions) f.twoC = TwoC(StrToFloatSafe(ui.Cell(MeasGrid, MeasColDirection, row_ - 1)), hz);
+        if (!ui.ColumnHidden(MeasGrid, MeasColDirection))
+            ui.SetCell(MeasGrid, MeasColFace, row_, FloatToStrFmt(f.twoC, 12, 1));
+        if (want.zenith) f.indexError = IndexError(StrToFloatSafe(ui.Cell(MeasGrid, MeasColZenith, row_ - 1)), v);
+        if (ui.ColumnHidden(MeasGrid, MeasColDirection) && !ui.ColumnHidden(MeasGrid, MeasColZenith))
+            ui.SetCell(MeasGrid, MeasColFace, row_, FloatToStrFmt(f.indexError, 12, 1));
+        return f;
+    });
+}
+
+// Face right against face left: over the limit, the user decides.
+bool TTargetChain::FacesAccepted(const TFaceDiff& diff)
+{
+    const bool twoCOver = std::fabs(diff.twoC) / Rho > FaceLimitRad;
+    const bool indexOver = std::fabs(diff.indexError) / Rho > FaceLimitRad;
+    if (!twoCOver && !indexOver) return true;
+    run_.Boundary();
+    return run_.ThreadDialogs().ask(WarningCaption, FaceDifferenceQuestion(twoCOver, indexOver), DlgType::Warning,
+                                    DlgYesNo) == DlgYes;
+}
+
+// The reading against the direction the instrument was turned to: too far, the user decides.
+bool TTargetChain::LearningAccepted(const TWanted& want, double hz, double v)
+{
+    const bool hzFar = want.directions && std::fabs(AngleDiff(aimedHz_, DmsToRad(hz))) > FaceLimitRad;
+    const bool vFar = want.zenith && std::fabs(AngleDiff(aimedV_, DmsToRad(v))) > FaceLimitRad;
+    if (!hzFar && !vFar) return true;
+    run_.Boundary();
+    return run_.ThreadDialogs().ask(WarningCaption, LearnDifferenceQuestion(), DlgType::Warning, DlgYesNo) == DlgYes;
+}
+
+void TTargetChain::StoreAngles(const TWanted& want, double hz, bool hzValid, double v, bool vValid)
+{
+    const bool closing = rc_.ClosureOn && index_ == rc_.TargetCount;
+    run_.OnUi([&] {
+        if (TgeneralSurvey* rec = run_.TargetRecord(index_)) {
+            // A rejected or repeated reading of the face overwrites the earlier one.
+            if (want.directions && facts_.nH > 0) StoreReading(*rec, faceOffset_, hz);
+            if (want.zenith && facts_.nV > 0) StoreReading(*rec, faceOffset_ + facts_.nH, v);
+        }
+        if (faceLeft_ && mode_ == 2 && !closing && facts_.learnRow > 0) {
+            // Only what was measured now refreshes the learned values.
+            if (want.directions && hzValid)
+                run_.Ui().SetCell(LearnGrid, LearnColDirection, facts_.learnRow, FloatToStrFmt(hz, 12, 4));
+            if (want.zenith && vValid)
+                run_.Ui().SetCell(LearnGrid, LearnColZenith, facts_.learnRow, FloatToStrFmt(v, 12, 4));
+        }
+    });
+}
+
+}  // namespace
+
+void MeasureTarget(TMeasRun& run, bool handAiming)
+{
+    TRunControl& rc = run.Control();
+    // A set repeat or a cancel pressed while the run was held just before this target is
+    // left for the run loop to act on.
+    if (rc.CurrentTargetIndex < 1 || rc.RunState == RunSetAgain || rc.RunState == RunSetCancel) return;
+    rc.RunState = RunGoOn;
+    // Recognition still owed by an earlier target outlives the reset.
+    const bool recognitionOff = run.Work.RecognitionOff;
+    run.Work = TTargetWork{};
+    run.Work.RecognitionOff = recognitionOff;
+    if (!run.Driver()) return;
+
+    TTargetChain target(run, handAiming);
+    if (!target.ReadFacts()) return;
+    if (target.RecognitionOwed() && !target.SwitchRecognitionOn()) {
+        target.Lost();
+        return;
+    }
+    if (!target.FirstAim()) return;
+
+    TModeRestore restore(*run.Driver());
+    target.SetStartMode(restore.mode());
+    for (TWanted want = target.Wanted(); want.any(); want = target.Wanted()) {
+        if (target.RequestPending()) return;
+        if (!target.FineAimOrPrompt(want)) return;
+        if (want.distances && !target.Distance()) return;
+        if (want.angles() && !target.Angles(want)) return;
     }
 }
 

@@ -41,6 +41,11 @@ std::string FaceDifferenceQuestion(bool twoCOver, bool indexErrorOver);
 // The run's notices when the instrument did not turn to, or did not finish aiming at, a target.
 std::string TurnFailedNotice(const std::string& name);
 std::string FineAimFailedNotice(const std::string& name);
+// An angle reading the instrument refused AngleRefusalLimit times in a row; code is its answer.
+inline constexpr int AngleRefusalLimit = 3;
+std::string AnglesRefusedNotice(const std::string& name, int code);
+// Target recognition switched off for a target aimed by hand did not come back on.
+std::string RecognitionFailedNotice();
 // The question when a reading is too far from the learned direction.
 std::string LearnDifferenceQuestion();
 inline constexpr char DistanceQuestion[] = "距离读数超限！重测请按【重试】,否则按【忽略】：";

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "measuring/meas_worker.h"
 #include "measuring/target_measure.h"
 #include "tests/measuring/run_fixture.h"
 
@@ -23,12 +24,13 @@ const char LostNotice[] = "仪器没有应答，测量暂停!";
 const std::string Wait3 = TTheodoliteServer::WaitQuestionText(3);
 const std::string Wait8 = TTheodoliteServer::WaitQuestionText(8);  // fine aiming: time-out + 5
 
-enum class Plan { Tps1200, Tps1200Hand, Tps1000, Set };
+enum class Plan { Tps1200, Tps1200Hand, Tps1000, Tps1000Hand, Set };
 
 sim::Scene SceneOf(Plan plan)
 {
     switch (plan) {
-    case Plan::Tps1000: return ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    case Plan::Tps1000:
+    case Plan::Tps1000Hand: return ThreeTargets(sim::Family::Tps1000, "TCA2003");
     case Plan::Set: return ThreeTargets(sim::Family::Set, "SET2C");
     default: return ThreeTargets(sim::Family::Tps1200, "TS30");
     }
@@ -40,7 +42,7 @@ void Prepare(RunBench& b, Plan plan)
     const bool set = plan == Plan::Set;
     b.Connect(scene, set ? 1 : 2);
     b.Prisms();
-    const TTaskSet& s = plan == Plan::Tps1200Hand ? Set111Hand : Set111;
+    const TTaskSet& s = plan == Plan::Tps1200Hand || plan == Plan::Tps1000Hand ? Set111Hand : Set111;
     b.Plan({s, s});
     if (set)
         b.AimOnPrompt(scene);
@@ -113,11 +115,13 @@ sim::Fault Last(const CleanRun& c, sim::Fault f)
     return f;
 }
 
-sim::Fault Forever(sim::Fault f)
+sim::Fault Times(int times, sim::Fault f)
 {
-    f.times = -1;
+    f.times = times;
     return f;
 }
+
+sim::Fault Forever(sim::Fault f) { return Times(-1, f); }
 
 struct Question {
     bool notice = false;
@@ -171,8 +175,11 @@ void ExpectOnlyCleanReadings(const TstnSurveydata& sets, const CleanRun& c)
             const auto& got = sets[s].targets[t].readings;
             const auto& want = c.sets[s].targets[t].readings;
             ASSERT_EQ(got.size(), want.size());
-            for (std::size_t k = 0; k < got.size(); ++k)
-                if (got[k] != 0.0) EXPECT_EQ(got[k], want[k]) << "set " << s + 1 << " target " << t + 1 << " #" << k;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                if (got[k] != 0.0) {
+                    EXPECT_EQ(got[k], want[k]) << "set " << s + 1 << " target " << t + 1 << " #" << k;
+                }
+            }
         }
     }
 }
@@ -236,10 +243,14 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
     using sim::CloseOn;
     using sim::CutReplyTo;
     using sim::ErrorCodeFor;
+    using sim::GarbledReplyTo;
     using sim::LateReplyTo;
     using sim::NoReplyTo;
     const std::string turnP1 = rondavo::TurnFailedNotice("P1");
     const std::string aimP1 = rondavo::FineAimFailedNotice("P1");
+    const std::string recognition = rondavo::RecognitionFailedNotice();
+    const std::string weather2 = rondavo::SetWeatherFailedNotice(2);
+    const std::string setAngles = "正镜 测量 方向值 天顶距 \r照准 P1 点后按 OK !";
     const std::vector<Row> rows = {
         // Positioning: retried once, bounded when silent, a late reply taken without a question.
         {"turn refused once", Plan::Tps1200, [](auto& c) { return InSet2(c, ErrorCodeFor("9027", 8710)); }, 0, {},
@@ -274,25 +285,76 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
          {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
         {"angle read refused once", Plan::Tps1200, [](auto& c) { return InSet2(c, ErrorCodeFor("%R1Q,2108:1000", 1)); },
          0, {}, End::Finished},
+        {"angle read refused for good", Plan::Tps1200,
+         [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("%R1Q,2108:1000", 1284))); }, 0,
+         {Notice(rondavo::AnglesRefusedNotice("P1", 1284))}, End::Stop},
+        {"angle read refused three times, measured again on continue", Plan::Tps1200,
+         [](auto& c) { return InSet2(c, Times(3, ErrorCodeFor("%R1Q,2108:1000", 1284))); }, 0,
+         {Notice(rondavo::AnglesRefusedNotice("P1", 1284))}, End::ContinueToTheEnd},
         // Target recognition: asked before each distance, switched for a target aimed by hand.
         {"recognition query silent", Plan::Tps1200, [](auto& c) { return InSet2(c, NoReplyTo("18006"), 1); }, 0,
          {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
         {"recognition back on silent", Plan::Tps1200Hand,
          [](auto& c) { return InSet2(c, NoReplyTo("%R1Q,18005:1")); }, 3,
          {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd, true},
+        // The line lost while recognition is off for the hand-aimed P2 (its distance, the 8th
+        // poll): it is back on before the automatic P3 is aimed at.
+        {"hand-aimed distance never answered", Plan::Tps1200Hand,
+         [](auto& c) {
+             sim::Fault f = NoReplyTo("%R1Q,2108:3000");
+             f.skip = static_cast<int>(Hits(c, "%R1Q,2108:3000") / 2 + 1);
+             return f;
+         },
+         3, {Ask(DlgNo, "接收数据", Wait3), Ask(DlgNo, "测距", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd,
+         true},
         // TPS1000: angles with the inclination, its own recognition query.
         {"TPS1000 inclination angles refused", Plan::Tps1000, [](auto& c) { return InSet2(c, ErrorCodeFor("2003", 1)); },
          0, {}, End::Finished},
         {"TPS1000 recognition query refused", Plan::Tps1000,
          [](auto& c) { return InSet2(c, ErrorCodeFor("9019", 1), 1); }, 0, {}, End::Finished},
+        {"TPS1000 angle read refused once", Plan::Tps1000,
+         [](auto& c) { return InSet2(c, ErrorCodeFor("%R1Q,2108:1000", 1)); }, 0, {}, End::Finished},
+        {"TPS1000 angle read refused for good", Plan::Tps1000,
+         [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("%R1Q,2108:1000", 1))); }, 0,
+         {Notice(rondavo::AnglesRefusedNotice("P1", 1))}, End::Stop},
+        // TPS1000, target recognition back on after the target aimed by hand.
+        {"TPS1000 recognition back on refused once", Plan::Tps1000Hand,
+         [](auto& c) { return InSet2(c, ErrorCodeFor("%R1Q,9018:1", 1)); }, 3, {}, End::Finished},
+        {"TPS1000 recognition back on refused twice, on again at continue", Plan::Tps1000Hand,
+         [](auto& c) { return InSet2(c, Times(2, ErrorCodeFor("%R1Q,9018:1", 1))); }, 3, {Notice(recognition)},
+         End::ContinueToTheEnd},
+        {"TPS1000 recognition back on refused for good", Plan::Tps1000Hand,
+         [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("%R1Q,9018:1", 1))); }, 3, {Notice(recognition)},
+         End::Stop},
         // SET, aimed by hand: angles, distance and the station record read at the set's end.
         {"SET angles never answered", Plan::Set, [](auto& c) { return InSet2(c, NoReplyTo("Ee")); }, 9,
          {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd, true},
+        // The SET's short error reply cannot be read: its answer is the no-reply code.
+        {"SET angles refused once", Plan::Set, [](auto& c) { return InSet2(c, ErrorCodeFor("Ee", 1)); }, 9,
+         {Notice(setAngles)}, End::Finished},
+        {"SET angles refused for good", Plan::Set, [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("Ee", 1))); }, 9,
+         {Notice(setAngles), Notice(setAngles), Notice(rondavo::AnglesRefusedNotice("P1", 65535))}, End::Stop},
         {"SET distance without a signal", Plan::Set, [](auto& c) { return InSet2(c, ErrorCodeFor("Ea", 1)); }, 9,
          {Ask(DlgRetry, "", rondavo::DistanceQuestion), Notice("正镜 测量   距离\r照准 P1 点后按 OK !")},
          End::Finished},
         {"SET atmosphere late, waited for", Plan::Set, [](auto& c) { return Last(c, LateReplyTo("De", 225)); }, 16,
          {Ask(DlgYes, "接收数据", Wait3)}, End::Finished},
+        // The weather read at the set's end: never a weather the instrument did not give.
+        {"SET atmosphere garbled once", Plan::Set, [](auto& c) { return Last(c, GarbledReplyTo("De")); }, 16, {},
+         End::Finished},
+        {"SET atmosphere garbled for good", Plan::Set,
+         [](auto& c) { return Last(c, Forever(GarbledReplyTo("De"))); }, 16, {Notice(weather2)}, End::Stop},
+        {"atmosphere refused once", Plan::Tps1200, [](auto& c) { return Last(c, ErrorCodeFor("2029", 1)); }, 0, {},
+         End::Finished},
+        {"atmosphere refused for good", Plan::Tps1200,
+         [](auto& c) { return Last(c, Forever(ErrorCodeFor("2029", 1))); }, 0, {Notice(weather2)}, End::Stop},
+        {"atmosphere short", Plan::Tps1200, [](auto& c) { return Last(c, Times(2, CutReplyTo("2029", -1, true))); },
+         0, {Notice(weather2)}, End::ContinueToTheEnd},
+        {"atmosphere never answered", Plan::Tps1200, [](auto& c) { return Last(c, NoReplyTo("2029")); }, 0,
+         {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
+        {"TPS1000 atmosphere refused twice, read again on continue", Plan::Tps1000,
+         [](auto& c) { return Last(c, Times(2, ErrorCodeFor("2029", 1))); }, 0, {Notice(weather2)},
+         End::ContinueToTheEnd},
     };
 
     for (const Row& row : rows) {
@@ -411,4 +473,44 @@ TEST(RunEndsASilentTurn, PauseLetsATurnWithinItsTimeFinish)
     EXPECT_EQ(Hits(run, "9027"), Hits(t.clean, "9027"));
     EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B2")), t.clean.b2);
     EXPECT_EQ(t.b.dialogs.remaining(), 0u);
+}
+
+// ---- a request for the set during the pause at its end
+
+TEST(RunSetEndPause, SetAgainOrCancelThereLeavesThatAttemptOutOfTheStation)
+{
+    struct Case {
+        const char* name;
+        void (rondavo::TMeasRun::*press)();
+        std::size_t records;  // set 1 again: three, else two
+    };
+    const Case cases[] = {
+        {"set again", &rondavo::TMeasRun::btnSetAgainClick, 3},
+        {"cancel", &rondavo::TMeasRun::BtnSetCancelClick, 2},
+    };
+    const CleanRun& clean = Clean(Plan::Tps1200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunBench b(true);
+        Prepare(b, Plan::Tps1200);
+        // Set 1's weather refused twice: the run pauses before the set is closed.
+        sim::Fault refused = Times(2, sim::ErrorCodeFor("2029", 1));
+        refused.skip = static_cast<int>(Hits(clean, "2029")) - 2;
+        b.station->AddFault(refused);
+        b.dialogs.acknowledge(rondavo::SetWeatherFailedNotice(1));
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Parked());
+        (b.run.get()->*c.press)();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+
+        const TstnSurveydata& sets = b.state.SetRecords;
+        ASSERT_EQ(sets.size(), c.records);
+        EXPECT_EQ(sets[0].status, StatusDiscarded);
+        // Read again on continue: even the discarded attempt holds the instrument's weather.
+        EXPECT_EQ(sets[0].temperature, clean.sets[0].temperature);
+        EXPECT_EQ(sets[0].pressure, clean.sets[0].pressure);
+        for (std::size_t i = 1; i < sets.size(); ++i) EXPECT_EQ(sets[i].status, StatusNormal) << i;
+    }
 }
