@@ -152,7 +152,7 @@ int TmeasWorker::Execute()
             }
             rc.OpenSetRecord = -1;
         });
-        SetEnd();
+        run.AgainOnNewDriver([&] { SetEnd(); });
 
         run.Status("测回备份");
         run.OnUi([&] {
@@ -252,7 +252,7 @@ void TmeasWorker::MeasureFace(bool faceLeft)
         const bool handAiming = run.Driver()->MeasureMode < 2 || manualPrism;
 
         run.OnUi([&] { ShowTargetProgress(run); });
-        MeasureTarget(run, handAiming);
+        run.AgainOnNewDriver([&] { MeasureTarget(run, handAiming); });
 
         run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit1"); }));
 
@@ -269,7 +269,8 @@ void TmeasWorker::MeasureFace(bool faceLeft)
 void TmeasWorker::SetEnd()
 {
     TMeasRun& run = run_;
-    TTheodoliteServer* d = run.Driver();
+    const TDriverHold hold(run);
+    TTheodoliteServer* d = hold.Driver();
     if (d->MeasureMode == 0) return;
     coor_2 tp{0.0, 0.0};
     run.RequestSurely([&] {

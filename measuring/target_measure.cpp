@@ -209,7 +209,8 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
     TTargetWork& w = run.Work;
     w = TTargetWork{};
 
-    TTheodoliteServer* d = run.Driver();
+    const TDriverHold hold(run);
+    TTheodoliteServer* d = hold.Driver();
     if (!d) return;
     const bool faceLeft = rc.FaceLeft == 1;
     const int leftRow = FaceLeftRow(index);
