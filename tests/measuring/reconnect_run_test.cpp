@@ -194,6 +194,7 @@ protected:
         retired.push_back({&oldLine, oldLine.requests().size()});
         Button(form, "btnSVY")->click();  // 继续
         EXPECT_EQ(form.Instrument().CurrentDriver->MeasureMode, 1);
+        EXPECT_FALSE(lines.back()->scene().atrOn);  // recognition follows the run's mode
         EXPECT_EQ(ToStdString(Button(form, "btnSVY")->text()), "暂停");
     }
 
@@ -267,6 +268,45 @@ TEST_F(ReconnectRunTest, ARunGoesOnWithTheNewlyConnectedInstrumentAndSavesWhatAC
         }
         onPrompt = nullptr;
     }
+}
+
+// The settings window disconnects and nothing is connected: the run cannot go on, and the
+// buttons that go on change nothing, until an instrument is connected again.
+TEST_F(ReconnectRunTest, WithoutADriverThePausedRunWaitsForAConnection)
+{
+    scene.serialNumber = "365021";
+    TempDir project;
+    NewLine();
+    auto form = Open(project.path());
+    Arm(*form, Outage{"", 0, true, Via::ConnectButton});
+    Button(*form, "btnSVY")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 8 && Run(*form).ThreadParked(); }, 30000));
+    form->InstrumentControls().SetWindowRunner([&](Tinstrumtform& w) {
+        w.findChild<QPushButton*>("Button10")->click();  // 断开
+        w.close();
+    });
+    Button(*form, "Button7")->click();
+    ASSERT_FALSE(form->Instrument().CurrentDriver);
+    EXPECT_EQ(Label(*form), "未连接");
+
+    const char* refused = "仪器未连接，不能继续测量!";
+    for (const char* name : {"btnSVY", "btnTargetAgain", "btnSetAgain", "BtnSetCancel"}) {
+        SCOPED_TRACE(name);
+        const std::size_t before = dialogs.asked().size();
+        Button(*form, name)->click();
+        EXPECT_TRUE(Noticed(refused, before));
+        EXPECT_EQ(form->State().Run.RunState, RunGoOn);
+        EXPECT_EQ(ToStdString(Button(*form, "btnSVY")->text()), "继续");
+        EXPECT_TRUE(Run(*form).ThreadParked());
+    }
+
+    PointSettingsAt(NewLine(), 2);
+    Button(*form, "Button29")->click();
+    Button(*form, "btnSVY")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 30000));
+    EXPECT_EQ(dialogs.asked().back().text, "完成任务!");
+    ASSERT_EQ(form->State().SetRecords.size(), 2u);
+    EXPECT_EQ(form->State().SetRecords[1].status, StatusNormal);
 }
 
 }  // namespace reconnect_test
