@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "instrument/driver_catalog.h"
+#include "instrument/driver_factory.h"
 #include "instrument/ui/instrumtform.h"
 #include "measuring/instrument_controls.h"
 #include "measuring/ui/instrument_controls_page.h"
@@ -307,6 +308,55 @@ TEST_F(ReconnectRunTest, WithoutADriverThePausedRunWaitsForAConnection)
     EXPECT_EQ(dialogs.asked().back().text, "完成任务!");
     ASSERT_EQ(form->State().SetRecords.size(), 2u);
     EXPECT_EQ(form->State().SetRecords[1].status, StatusNormal);
+}
+
+// The fully automatic run on the bench, connected anew through the steps of "连接仪器" (the
+// run lets go, the factory replaces the driver): the new driver comes in mode 1 as its
+// settings say, with recognition off, and the run goes on turning and aiming by itself.
+TEST(ReconnectRun, AnAutomaticRunGoesOnInItsOwnModeWithRecognitionOn)
+{
+    sim::Scene scene = ThreeTargets(sim::Family::Tps1200, "TS30");
+    scene.atrOn = false;
+    sim::InstrumentSimulator next(scene);  // outlives the bench's driver
+    RunBench b(true);
+    const rondavo::TTaskSet set = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"};
+    b.Automatic({set, set});
+    b.ui.limits.Edit5 = "2";
+    // Set 1 takes eight angle requests (with its closing direction); the line goes at the
+    // first of set 2.
+    sim::Fault close = sim::CloseOn(AngleRequest);
+    close.skip = 8;
+    b.station->AddFault(close);
+    b.dialogs.acknowledge(LostNotice);
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+
+    ASSERT_TRUE(b.run->LetDriverChange());
+    TInstrumentSettings s;
+    s.brand = "Leica";
+    s.model = "TS30";
+    s.serialNumber = "0";
+    s.prismConstantMm = -17.5;
+    s.ppm = 3.2;
+    s.measureMode = 1;
+    TPortSettings port;
+    port.portName = next.devicePath();
+    port.baud = 19200;
+    port.byteSize = 8;
+    port.replyTimeoutS = 3;
+    std::string error;
+    CreateInstrumentDriver(error, b.instrument.CurrentDriver, s, port, TDriverServices{b.clock, &b.hooked},
+                           InstrumentDriverCatalog());
+    ASSERT_EQ(error, "");
+    b.run->btnSVYClick();
+    EXPECT_EQ(b.instrument.CurrentDriver->MeasureMode, 2);
+    EXPECT_TRUE(next.scene().atrOn);
+
+    b.dialogs.acknowledge("完成任务!");
+    ASSERT_TRUE(b.Finished());
+    ExpectFile(b.Path("SURVEY/STN_A"), "tps1200_station.txt");
+    ExpectFile(b.RunFolder() + "/STN_A.B1", "tps1200_B1.txt");
+    ExpectFile(b.RunFolder() + "/STN_A.B2", "tps1200_B2.txt");
 }
 
 }  // namespace reconnect_test
