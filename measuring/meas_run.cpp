@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/number_text.h"
+#include "measuring/instrument_controls.h"
 #include "measuring/meas_worker.h"
 #include "measuring/name_text.h"
 #include "measuring/run_files.h"
@@ -47,12 +48,22 @@ void TRunGate::Stop()
     changed_.notify_all();
 }
 
+void TRunGate::Unwind()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unwind_ = true;
+    }
+    changed_.notify_all();
+}
+
 void TRunGate::Reset()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     held_ = false;
     stop_ = false;
     parked_ = false;
+    unwind_ = false;
 }
 
 bool TRunGate::Held() const
@@ -80,9 +91,13 @@ void TRunGate::Pass()
     if (!held_) return;
     parked_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !held_ || stop_; });
+    changed_.wait(lock, [&] { return !held_ || stop_ || unwind_; });
     parked_ = false;
     if (stop_) throw TRunStopped{};
+    if (unwind_) {
+        unwind_ = false;
+        throw TDriverReplaced{};
+    }
 }
 
 // ---- the run ---------------------------------------------------------------------------
@@ -127,9 +142,24 @@ bool TMeasRun::ThreadParked() const
     return worker_ && gate_.Parked();
 }
 
-bool TMeasRun::ThreadEnded() const
+bool TMeasRun::LetDriverChange()
 {
-    return !worker_ || worker_->Ended();
+    if (!Paused()) return false;
+    // As at "结束": a wait for the instrument ends at once, and the thread finishes its
+    // step and waits at the gate.
+    EndDriverWaits(TTheodoliteServer::TUserAbort::All);
+    Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
+    if (worker_->Ended()) return false;
+    if (driverHolds_ > 0) {
+        // Its frames hold the driver by pointer: they go before the driver may.
+        gate_.Unwind();
+        Ui().ServeUntil([this] { return (gate_.Parked() && driverHolds_ == 0) || worker_->Ended(); });
+        if (worker_->Ended()) return false;
+    }
+    if (driver_) driver_->ClearUserAbort();
+    driver_ = nullptr;
+    driverLetGo_ = true;
+    return true;
 }
 
 // ---- handlers
@@ -140,7 +170,7 @@ void TMeasRun::btnSVYClick()
     if (caption == run_text::Pause) {
         PauseRun();
     } else if (caption == run_text::Continue) {
-        if (!RunValuesRefused(*this)) ContinueRun();
+        if (!ContinueRefused()) ContinueRun();
     } else {
         StartRun();
     }
@@ -149,21 +179,21 @@ void TMeasRun::btnSVYClick()
 void TMeasRun::btnTargetAgainClick()
 {
     // Refused before the run state changes: nothing is left half done.
-    if (!Paused() || RunValuesRefused(*this)) return;
+    if (!Paused() || ContinueRefused()) return;
     Control().RunState = RunTargetAgain;
     btnSVYClick();
 }
 
 void TMeasRun::btnSetAgainClick()
 {
-    if (!Paused() || RunValuesRefused(*this)) return;
+    if (!Paused() || ContinueRefused()) return;
     Control().RunState = RunSetAgain;
     btnSVYClick();
 }
 
 void TMeasRun::BtnSetCancelClick()
 {
-    if (!Paused() || RunValuesRefused(*this)) return;
+    if (!Paused() || ContinueRefused()) return;
     Control().RunState = RunSetCancel;
     btnSVYClick();
 }
@@ -202,6 +232,36 @@ void TMeasRun::PauseRun()
     Ui().SetVisible(ControlPanel, true);
 }
 
+bool TMeasRun::ContinueRefused()
+{
+    return RunValuesRefused(*this) || DriverRefusesContinue();
+}
+
+bool TMeasRun::DriverRefusesContinue()
+{
+    if (!worker_ || !driverLetGo_) return false;
+    const TTheodoliteServer* d = Instrument().CurrentDriver.get();
+    // As at the start: only typed input goes on without an instrument.
+    if (!d || (runMode_ != 0 && !d->Connected)) {
+        Dialogs().notice("", "仪器未连接，不能继续测量!");
+        return true;
+    }
+    return false;
+}
+
+void TMeasRun::TakeCurrentDriver()
+{
+    TTheodoliteServer* d = Instrument().CurrentDriver.get();
+    // A new driver comes with the settings' mode; the run goes on in its own, and target
+    // recognition follows it.
+    if (d->Connected)
+        ApplyMeasureMode(*d, runMode_);
+    else
+        d->MeasureMode = runMode_;
+    driver_ = d;
+    driverLetGo_ = false;
+}
+
 void TMeasRun::ContinueRun()
 {
     if (!worker_) {
@@ -210,6 +270,8 @@ void TMeasRun::ContinueRun()
         Ui().SetVisible(ControlPanel, false);
         return;
     }
+    // While the page still reads "继续": the requests show their wait like any other.
+    if (driverLetGo_) TakeCurrentDriver();
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetVisible(ControlPanel, false);
     Ui().SetText(StatusButton, run_text::Running);
@@ -301,6 +363,8 @@ void TMeasRun::StartRun()
     gate_.Reset();
     d->ClearUserAbort();
     driver_ = d;
+    runMode_ = d->MeasureMode;
+    driverLetGo_ = false;
     Work = TTargetWork{};
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
     s.Run.MeasWorker = worker_.get();
@@ -314,6 +378,7 @@ void TMeasRun::JoinWorker()
     if (driver_) driver_->ClearUserAbort();
     Control().MeasWorker = nullptr;
     driver_ = nullptr;
+    driverLetGo_ = false;
 }
 
 void TMeasRun::OnWorkerEnded(unsigned serial)
@@ -397,16 +462,26 @@ bool TMeasRun::LineGone()
 
 void TMeasRun::PauseForLostLink()
 {
-    PauseWithNotice("仪器没有应答，测量暂停!");
+    PauseWithNoticeAfter("仪器没有应答，测量暂停!", [this] {
+        // No label or window may go on showing a connection to an instrument that is silent.
+        if (driver_) driver_->Answered = false;
+        if (steps_.ShowLostConnection) steps_.ShowLostConnection(*this);
+    });
 }
 
 void TMeasRun::PauseWithNotice(const std::string& text)
+{
+    PauseWithNoticeAfter(text, {});
+}
+
+void TMeasRun::PauseWithNoticeAfter(const std::string& text, const std::function<void()>& before)
 {
     // Told once: a driver whose next step sends nothing (the SET's recognition query) must
     // not find the same given-up wait again after the user goes on.
     if (driver_) driver_->AbortWait = false;
     OnUi([&] {
         PauseRun();
+        if (before) before();
         Dialogs().notice("", text);
     });
 }

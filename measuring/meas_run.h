@@ -7,8 +7,10 @@
 // One TMeasRun lives as long as the main window; each press of "开始" makes one
 // TmeasWorker, which the run joins before it is freed (when the thread has ended, when the
 // run is stopped, and when the window closes). RunExists() is the query that connecting,
-// the instrument settings window and clearing or loading data refuse on.
+// the instrument settings window and clearing or loading data refuse on; a paused run lets
+// connecting and the settings window have the driver (LetDriverChange).
 
+#include <atomic>
 #include <cstdint>
 #include <condition_variable>
 #include <functional>
@@ -35,6 +37,11 @@ class TmeasWorker;
 // stopped or the window goes away. Never leaves the thread.
 struct TRunStopped {};
 
+// Thrown on the measuring thread, at the boundary where it waits in a pause, to leave the
+// step that keeps the run's driver: the driver is about to be replaced or freed. Caught by
+// TMeasRun::AgainOnNewDriver, which runs the step again from its start once the run goes on.
+struct TDriverReplaced {};
+
 // Holds the measuring thread at its next step boundary while the run is paused.
 class TRunGate {
 public:
@@ -42,6 +49,8 @@ public:
     void Release();
     // The thread leaves at its next boundary (also when it waits there now).
     void Stop();
+    // The thread waiting at a boundary now leaves it with TDriverReplaced.
+    void Unwind();
     void Reset();  // a new run: open, not stopping
 
     bool Held() const;
@@ -49,7 +58,8 @@ public:
     // The thread waits at a boundary now.
     bool Parked() const;
 
-    // Measuring thread: waits while held; throws TRunStopped when stopping.
+    // Measuring thread: waits while held; throws TRunStopped when stopping and
+    // TDriverReplaced when unwound while waiting.
     void Pass();
 
 private:
@@ -58,6 +68,7 @@ private:
     bool held_ = false;
     bool stop_ = false;
     bool parked_ = false;
+    bool unwind_ = false;
 };
 
 // The steps of the run that the set-level checks and the later features provide. Each
@@ -79,6 +90,8 @@ struct TRunSteps {
     std::function<void(TMeasRun&)> ImportSetTargets;
     // Run end, after the station file was saved: the coordinate library.
     std::function<void(TMeasRun&)> UpdateCoordinateLibrary;
+    // The run paused for a lost line: the connection label and what follows it.
+    std::function<void(TMeasRun&)> ShowLostConnection;
 };
 
 struct TMeasRunServices {
@@ -140,7 +153,14 @@ public:
     bool RunExists() const { return worker_ != nullptr; }
     bool Paused() const;        // a run exists and "btnSVY" reads "继续"
     bool ThreadParked() const;  // the measuring thread waits at the gate
-    bool ThreadEnded() const;   // no thread, or it has left Execute
+
+    // UI thread, before connecting or opening the instrument settings window while a run
+    // exists. While the run goes on: false, the driver stays the run's. While it is
+    // paused: waits until the thread waits at the gate outside every step that keeps the
+    // driver (such a step is left, to be run again from its start), and lets go of the
+    // driver: the current driver may be replaced or freed until the run goes on, and the
+    // run then takes the current one in its own measuring mode.
+    bool LetDriverChange();
 
     // ---- steps of the run without a file of their own (UI thread)
     // The station header from the current driver and the station page.
@@ -195,14 +215,26 @@ public:
     // A driver request that must reach the instrument: one the user's pause kept from
     // going out is made again once the run goes on.
     void RequestSurely(const std::function<void()>& request);
+    // Runs a step that keeps the driver across boundaries (it holds a TDriverHold). When
+    // the driver is let go during a pause inside it, the step is left and, once the run
+    // goes on, run again from its start with the driver the run then has.
+    template <class F>
+    void AgainOnNewDriver(F&& step);
 
     TTargetWork Work;
 
 private:
     friend class TmeasWorker;
+    friend class TDriverHold;
 
     void StartRun();
     void ContinueRun();
+    // Continuing after the driver was let go: there must be a driver to go on with.
+    bool DriverRefusesContinue();
+    // "继续", "目标重测", "测回重测", "测回取消": refused before anything changes.
+    bool ContinueRefused();
+    void TakeCurrentDriver();
+    void PauseWithNoticeAfter(const std::string& text, const std::function<void()>& before);
     void JoinWorker();
     void OnWorkerEnded(unsigned serial);
     bool DriverRefusesStart();
@@ -215,9 +247,40 @@ private:
     TRunSteps steps_;
     TRunGate gate_;
     TTheodoliteServer* driver_ = nullptr;
+    std::uint8_t runMode_ = 0;     // the driver's measuring mode when the run started
+    bool driverLetGo_ = false;     // the run takes the current driver when it goes on
+    std::atomic<int> driverHolds_{0};  // steps of the thread that keep driver_ now
     unsigned serial_ = 0;
     std::unique_ptr<TmeasWorker> worker_;  // last: joined before the rest goes
 };
+
+// A step of the measuring thread that keeps the run's driver across boundaries. The driver
+// is let go during a pause only once no such step is left (see LetDriverChange).
+class TDriverHold {
+public:
+    explicit TDriverHold(TMeasRun& run) : run_(run) { ++run.driverHolds_; }
+    ~TDriverHold() { --run_.driverHolds_; }
+    TDriverHold(const TDriverHold&) = delete;
+    TDriverHold& operator=(const TDriverHold&) = delete;
+    TTheodoliteServer* Driver() const { return run_.Driver(); }
+
+private:
+    TMeasRun& run_;
+};
+
+template <class F>
+void TMeasRun::AgainOnNewDriver(F&& step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const TDriverReplaced&) {
+            // Nothing of the old driver is kept now; it may go while the run waits here.
+            Boundary();
+        }
+    }
+}
 
 template <class F>
 auto TMeasRun::OnUi(F&& f) -> std::invoke_result_t<F&>

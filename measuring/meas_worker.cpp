@@ -189,7 +189,7 @@ int TmeasWorker::Execute()
             // A set that still waits for its weather is not finished.
             if (abandoned || !readsWeather) rc.OpenSetRecord = -1;
         });
-        if (readsWeather) SetEnd();
+        if (readsWeather) run.AgainOnNewDriver([&] { SetEnd(); });
         // Asked for during the pause at the set's end: that attempt takes no part either.
         if (!abandoned && (rc.RunState == RunSetAgain || rc.RunState == RunSetCancel)) markAbandoned();
 
@@ -291,7 +291,7 @@ void TmeasWorker::MeasureFace(bool faceLeft)
         const bool handAiming = run.Driver()->MeasureMode < 2 || manualPrism;
 
         run.OnUi([&] { ShowTargetProgress(run); });
-        MeasureTarget(run, handAiming);
+        run.AgainOnNewDriver([&] { MeasureTarget(run, handAiming); });
 
         run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit1"); }));
 
@@ -308,6 +308,8 @@ void TmeasWorker::MeasureFace(bool faceLeft)
 void TmeasWorker::SetEnd()
 {
     TMeasRun& run = run_;
+    // A driver connected during one of its pauses reads the weather from the start.
+    const TDriverHold hold(run);
     TSetWeather weather;
     for (;;) {
         const TWeatherRead read = ReadSetWeather(run, weather);

@@ -636,7 +636,9 @@ void MeasureTarget(TMeasRun& run, bool handAiming)
     const bool recognitionOff = run.Work.RecognitionOff;
     run.Work = TTargetWork{};
     run.Work.RecognitionOff = recognitionOff;
-    if (!run.Driver()) return;
+    // The mode restore below keeps the driver across the chain's boundaries.
+    const TDriverHold hold(run);
+    if (!hold.Driver()) return;
 
     TTargetChain target(run, handAiming);
     if (!target.ReadFacts()) return;

@@ -53,8 +53,17 @@ void TInstrumentControlsPage::FollowConnection()
 
 void TInstrumentControlsPage::Button7Click()
 {
-    // The window can connect, disconnect and talk to the driver a run holds.
-    if (Refused()) return;
+    // The window can connect, disconnect and talk to the driver a run holds; a paused run
+    // lets go of it and goes on with whatever driver the window leaves.
+    if (ctx_.state->Run.RunExists() && ctx_.letDriverChange && ctx_.letDriverChange()) {
+        const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
+        if (driver && driver->InUse()) {
+            ctx_.dialogs->notice("", RefusedDuringRun);
+            return;
+        }
+    } else if (Refused()) {
+        return;
+    }
     auto window = CreateProjectWindow<Tinstrumtform>(ctx_.state->ProgramDir, *ctx_.instrument, ctx_.driverServices,
                                                      ctx_.catalog, ctx_.form);
     const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
@@ -62,6 +71,11 @@ void TInstrumentControlsPage::Button7Click()
     runner_(*window);
     window.reset();
 
+    ShowConnectionState();
+}
+
+void TInstrumentControlsPage::ShowConnectionState()
+{
     const TConnectionLabel label = LabelAfterSettingsWindow(ctx_.instrument->CurrentDriver.get());
     stationPage_.ShowConnection(label.connected, label.text);
     FollowConnection();

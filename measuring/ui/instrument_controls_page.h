@@ -2,7 +2,8 @@
 // The instrument and weather controls of the station and measuring pages: the instrument
 // settings window ("..."), the weather into and from the instrument ("设", "取"), the
 // measuring mode radios, and "照准测量" (Button11) following the connection. Every one of
-// them is refused while a measuring run exists and does nothing without a driver.
+// them is refused while a measuring run exists and does nothing without a driver; only the
+// settings window opens while the run is paused.
 
 #include <functional>
 
@@ -35,6 +36,8 @@ public:
     void ModeRadioClick();
     // Button11 enabled exactly while a connected driver exists.
     void FollowConnection();
+    // Label37 and Button11 from the current driver, as after the settings window.
+    void ShowConnectionState();
 
 private:
     // Shows the refusal and returns true while the driver must not be touched.

@@ -3,6 +3,8 @@
 // by name), the module states, the dialogs and the clock. The main window owns all of it
 // and hands this to each group it creates.
 
+#include <functional>
+
 #include "instrument/driver_factory.h"
 #include "instrument/instrument_state.h"
 #include "measuring/main_state.h"
@@ -25,6 +27,10 @@ struct TMainContext {
     IClock* clock = nullptr;
     TDriverServices driverServices;  // what a new driver asks and waits through
     TDriverCatalog catalog;          // the drivers the factory can make
+    // Asked while a measuring run exists, before the current driver may be replaced or
+    // freed (connecting, the instrument settings window): true when the run is paused and
+    // has let go of it (TMeasRun::LetDriverChange), false while the run holds it.
+    std::function<bool()> letDriverChange;
 };
 
 }  // namespace rondavo

@@ -79,6 +79,7 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
         if (!runPage_ || !runPage_->Run().RunExists() || runPage_->Run().Paused()) hook(caption);
     };
     context_.catalog = std::move(services.catalog);
+    context_.letDriverChange = [this] { return runPage_ && runPage_->Run().LetDriverChange(); };
 
     handlerOwner_ = std::make_unique<QObject>();
     taskPage_ = std::make_unique<TTaskPage>(context_);
@@ -95,6 +96,7 @@ TrondavoForm::TrondavoForm(std::string programDir, TRondavoServices services, QW
                                                     [this](const std::string& dir) { SetProjectDir(dir); });
     runPage_->Run().Steps().ImportSetTargets = ImportRunSetTargets;
     runPage_->Run().Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
+    runPage_->Run().Steps().ShowLostConnection = [this](TMeasRun&) { instrumentControls_->ShowConnectionState(); };
     // The run's closure, 2C and limit checks share the data page's check results.
     TStationCheckState& checkState = projectPages_->Commands().CheckState();
     runCheckWindow_ = std::make_unique<TRunCheckWindow>(this, checkState, *dialogs);

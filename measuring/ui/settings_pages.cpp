@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "measuring/instrument_controls.h"
 #include "measuring/instrument_startup.h"
 #include "measuring/name_text.h"
 #include "measuring/task_file.h"
@@ -272,10 +273,12 @@ void TStationPage::ShowConnection(bool connected, const std::string& text)
 
 void TStationPage::Button29Click()
 {
-    // The driver a run (or a running request) holds must not be freed under it.
+    // The driver a run (or a running request) holds must not be freed under it; a paused
+    // run lets go of it and goes on with the new one.
+    const bool runRefuses = ctx_.state->Run.RunExists() && !(ctx_.letDriverChange && ctx_.letDriverChange());
     const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
-    if (ctx_.state->Run.RunExists() || (driver && driver->InUse())) {
-        ctx_.dialogs->notice("", "测量进行中，不能连接仪器!");
+    if (runRefuses || (driver && driver->InUse())) {
+        ctx_.dialogs->notice("", ConnectRefusedDuringRun);
         return;
     }
     const TConnectOutcome r =

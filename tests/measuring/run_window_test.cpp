@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "instrument/ui/instrumtform.h"
+#include "measuring/instrument_controls.h"
+#include "measuring/ui/instrument_controls_page.h"
 #include "measuring/ui/rondavo_form.h"
 #include "measuring/ui/run_page.h"
 #include "measuring/ui/widget_access.h"
@@ -108,18 +111,28 @@ TEST_F(RunWindowTest, AWholeRunThroughTheButtons)
     EXPECT_EQ(asked.back().text, "完成任务!");
 }
 
-TEST_F(RunWindowTest, ConnectingIsRefusedWhileARunExists)
+// Only a paused run lets go of its driver (the reconnect tests); while it goes on, the driver
+// stays the run's.
+TEST_F(RunWindowTest, ConnectingAndTheSettingsWindowAreRefusedWhileTheRunGoesOn)
 {
     auto form = Start();
+    bool windowShown = false;
+    form->InstrumentControls().SetWindowRunner([&](Tinstrumtform&) { windowShown = true; });
     Child<QPushButton>(form.get(), "btnSVY")->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted("正镜P2"); }, 20000));
-    Child<QPushButton>(form.get(), "btnSVY")->click();  // pause
+    ASSERT_EQ(ToStdString(Child<QPushButton>(form.get(), "btnSVY")->text()), "暂停");
     TTheodoliteServer* driver = form->Instrument().CurrentDriver.get();
     Child<QPushButton>(form.get(), "Button29")->click();
     EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);  // the run's driver stays
-    EXPECT_EQ(dialogs.asked().back().text, "测量进行中，不能连接仪器!");
-    dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
-    EXPECT_TRUE(form->FormClose());
+    EXPECT_EQ(dialogs.asked().back().text, ConnectRefusedDuringRun);
+    Child<QPushButton>(form.get(), "Button7")->click();
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(dialogs.asked().back().text, RefusedDuringRun);
+    EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);
+    // The run was not disturbed.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 20000));
+    EXPECT_EQ(dialogs.asked().back().text, "完成任务!");
+    EXPECT_EQ(FileLines(project.path() + "/SURVEY/STN_A").back().substr(0, 3), "P3,");
 }
 
 TEST_F(RunWindowTest, ClosingTheWindowDuringARunJoinsTheThreadAndSaves)
