@@ -12,7 +12,8 @@
 // prism list. Created by the main window and handed to what needs it.
 struct TInstrumentState {
     // The one driver in use, or empty. Whoever replaces or frees it must make sure no
-    // operation is running on it (no measuring run, TTheodoliteServer::InUse false).
+    // operation is running on it (TTheodoliteServer::InUse false) and that no measuring run
+    // keeps it: no run, or a paused run that let it go (TMeasRun::LetDriverChange).
     std::unique_ptr<TTheodoliteServer> CurrentDriver;
     // Prism ids and their corrections (x longitudinal, y transverse, z vertical, mm);
     // entry k of one belongs to entry k of the other.

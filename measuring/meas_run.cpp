@@ -254,9 +254,11 @@ void TMeasRun::TakeCurrentDriver()
     TTheodoliteServer* d = Instrument().CurrentDriver.get();
     // A new driver comes with the settings' mode; the run goes on in its own, and target
     // recognition follows it.
-    if (d->Connected)
-        ApplyMeasureMode(*d, runMode_);
-    else
+    std::string error;
+    if (d->Connected) {
+        // Refused: said now; the target's own aiming then pauses the run with its notice.
+        if (!ApplyMeasureMode(*d, runMode_, error)) Dialogs().notice("", error);
+    } else
         d->MeasureMode = runMode_;
     driver_ = d;
     driverLetGo_ = false;

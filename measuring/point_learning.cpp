@@ -168,7 +168,9 @@ void ImportSetTargets(TLearnRows& rows, const TarrList& taskList, int setIndex, 
 
 bool MeasureLearnAngles(TTheodoliteServer& driver, TLearnRow& row, TLearnAngles& angles)
 {
-    if (!driver.MeasureAngles() || driver.ReplyValues.size() < 2) return false;
+    // The reading and its reply in one hold: no other request may come between them.
+    const TTheodoliteServer::TDriverOperation op(driver);
+    if (!op || !driver.MeasureAngles() || driver.ReplyValues.size() < 2) return false;
     double hz = StrToFloatSafe(driver.ReplyValues[0]);
     double v = StrToFloatSafe(driver.ReplyValues[1]);
     if (v > Pi) {  // face right: the face-left reading of the same target
@@ -236,7 +238,10 @@ TAimOutcome AimAndMeasure(TLearnRows& rows, int row, TTheodoliteServer* driver, 
 
     if (automatic) {
         driver->FineAim(LearnFineAimWindow, LearnFineAimWindow);
-        const double d = driver->MeasureDistanceOrAsk() ? driver->GetSlopeDistance(true) : 0.0;
+        const double d = [&] {
+            const TTheodoliteServer::TDriverOperation op(*driver);
+            return op && driver->MeasureDistanceOrAsk() ? driver->GetSlopeDistance(true) : 0.0;
+        }();
         MeasureLearnAngles(*driver, target, angles);
         if (!(d > LearnShortestDistance)) {
             dialogs.notice("", target[LearnColName] + BadDistanceNotice);
