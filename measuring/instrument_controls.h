@@ -15,8 +15,8 @@ inline constexpr char RefusedDuringRun[] = "测量进行中，不能操作仪器
 inline constexpr char ConnectRefusedDuringRun[] = "测量进行中，不能连接仪器!";
 inline constexpr char WeatherNotNumber[] = "温度和气压必须是数字!";
 inline constexpr char WeatherNotRead[] = "未能从仪器读取温度和气压!";
-inline constexpr char AtrNotSwitchedOn[] = "仪器未能打开自动目标识别!";
-inline constexpr char AtrNotSwitchedOff[] = "仪器未能关闭自动目标识别!";
+inline constexpr char AtrNotSwitchedOn[] = "仪器未能打开自动照准!";
+inline constexpr char AtrNotSwitchedOff[] = "仪器未能关闭自动照准!";
 inline constexpr char LabelNotConnected[] = "未连接";
 inline constexpr char LabelConnected[] = "已连接";
 
