@@ -55,13 +55,8 @@ void TInstrumentControlsPage::Button7Click()
 {
     // The window can connect, disconnect and talk to the driver a run holds; a paused run
     // lets go of it and goes on with whatever driver the window leaves.
-    if (ctx_.state->Run.RunExists() && ctx_.letDriverChange && ctx_.letDriverChange()) {
-        const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
-        if (driver && driver->InUse()) {
-            ctx_.dialogs->notice("", RefusedDuringRun);
-            return;
-        }
-    } else if (Refused()) {
+    if (DriverMustStay(ctx_)) {
+        ctx_.dialogs->notice("", RefusedDuringRun);
         return;
     }
     auto window = CreateProjectWindow<Tinstrumtform>(ctx_.state->ProgramDir, *ctx_.instrument, ctx_.driverServices,

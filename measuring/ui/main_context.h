@@ -33,4 +33,14 @@ struct TMainContext {
     std::function<bool()> letDriverChange;
 };
 
+// Connecting or the instrument settings window must leave the current driver alone: a run
+// that is not paused keeps it (a paused one is asked to let go of it, and does), or an
+// operation holds it now.
+inline bool DriverMustStay(const TMainContext& ctx)
+{
+    const bool runKeepsIt = ctx.state->Run.RunExists() && !(ctx.letDriverChange && ctx.letDriverChange());
+    const TTheodoliteServer* driver = ctx.instrument->CurrentDriver.get();
+    return runKeepsIt || (driver && driver->InUse());
+}
+
 }  // namespace rondavo

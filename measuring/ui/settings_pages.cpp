@@ -275,9 +275,7 @@ void TStationPage::Button29Click()
 {
     // The driver a run (or a running request) holds must not be freed under it; a paused
     // run lets go of it and goes on with the new one.
-    const bool runRefuses = ctx_.state->Run.RunExists() && !(ctx_.letDriverChange && ctx_.letDriverChange());
-    const TTheodoliteServer* driver = ctx_.instrument->CurrentDriver.get();
-    if (runRefuses || (driver && driver->InUse())) {
+    if (DriverMustStay(ctx_)) {
         ctx_.dialogs->notice("", ConnectRefusedDuringRun);
         return;
     }
