@@ -95,11 +95,10 @@ protected:
         st.StationName = "STN_A";
         st.StationPoints = {"STN_A", "P1", "P2", "P3"};
         hooked.onNotice = [this](const std::string& text) {
-            const std::size_t at = text.find("照准 P");
-            if (at == std::string::npos) return;
-            prompts.push_back(text.substr(0, 6) + text.substr(at + std::string("照准 ").size(), 2));
-            const int i = text[at + std::string("照准 P").size()] - '1';
-            lines.back()->AimAt(static_cast<std::size_t>(i), text.rfind("正镜", 0) == 0);
+            const std::optional<TAimPrompt> prompt = AimPromptOf(text);
+            if (!prompt) return;
+            prompts.push_back(prompt->Label());
+            AimAtPrompted(*lines.back(), scene, *prompt);
             if (onPrompt) onPrompt();
         };
         dialogs.allowNotices();

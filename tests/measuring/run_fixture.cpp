@@ -179,14 +179,23 @@ void RunBench::Learn(const sim::Scene& scene)
 void RunBench::AimOnPrompt(const sim::Scene& scene)
 {
     hooked.onNotice = [this, scene](const std::string& text) {
-        const std::size_t at = text.find("照准 ");
-        if (at == std::string::npos || !station) return;
-        const bool left = text.rfind("正镜", 0) == 0;
-        const std::string rest = text.substr(at + std::string("照准 ").size());
-        const std::string name = rest.substr(0, rest.find(' '));
-        for (std::size_t i = 0; i < scene.targets.size(); ++i)
-            if (scene.targets[i].name == name) station->AimAt(i, left);
+        const std::optional<TAimPrompt> prompt = AimPromptOf(text);
+        if (prompt && station) AimAtPrompted(*station, scene, *prompt);
     };
+}
+
+std::optional<TAimPrompt> AimPromptOf(const std::string& notice)
+{
+    const std::size_t at = notice.find("照准 ");
+    if (at == std::string::npos) return std::nullopt;
+    const std::string rest = notice.substr(at + std::string("照准 ").size());
+    return TAimPrompt{notice.rfind("正镜", 0) == 0, rest.substr(0, rest.find(' '))};
+}
+
+void AimAtPrompted(sim::InstrumentSimulator& station, const sim::Scene& scene, const TAimPrompt& prompt)
+{
+    for (std::size_t i = 0; i < scene.targets.size(); ++i)
+        if (scene.targets[i].name == prompt.name) station.AimAt(i, prompt.faceLeft);
 }
 
 void RunBench::PauseWhen(std::function<bool()> when)

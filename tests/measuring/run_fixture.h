@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,18 @@ struct RunBench {
     TTestRunUi ui;
     std::unique_ptr<rondavo::TMeasRun> run;
 };
+
+// ---- prompts to aim by hand
+
+// "正镜 测量 ... \r照准 P2 点后按 OK !": the face and the target's name; nothing for any other notice.
+struct TAimPrompt {
+    bool faceLeft = false;
+    std::string name;
+    std::string Label() const { return (faceLeft ? "正镜" : "倒镜") + name; }  // "正镜P2"
+};
+std::optional<TAimPrompt> AimPromptOf(const std::string& notice);
+// Turns the simulated telescope onto the prompted target of the scene, in the prompted face.
+void AimAtPrompted(sim::InstrumentSimulator& station, const sim::Scene& scene, const TAimPrompt& prompt);
 
 // ---- files
 
