@@ -6,6 +6,10 @@ double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, floa
 {
     if (t1 == t2 && p1 == p2)
         return D;
+    // No pressure is no weather: a set of typed readings, or one kept before the
+    // instrument gave its weather, has nothing to re-reduce from.
+    if (!(p1 > 0.0f))
+        return D;
     return D + D * PpmFactor * (B / 10000.0) * (760.0 / 1013.25) *
                    (p1 / (1.0 + t1 / 273.16) - p2 / (1.0 + t2 / 273.16));
 }

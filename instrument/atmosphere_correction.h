@@ -4,5 +4,6 @@
 // p1 in hPa) to the weather observed at the target (t2, p2). B is the pressure
 // coefficient of the instrument's ppm formula, held as 10000 times its value
 // (TTheodoliteServer::AtmosB). Equal weather, compared in single precision as the
-// instrument stores it, returns D unchanged.
+// instrument stores it, returns D unchanged; so does a p1 that is not above 0 (the
+// instrument's weather was never read).
 double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, float t2, float p2);

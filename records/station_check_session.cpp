@@ -9,6 +9,7 @@
 #include "records/remeasure_selection.h"
 #include "records/remeasure_tasks.h"
 #include "records/set_reduction.h"
+#include "records/set_take_back.h"
 #include "records/station_file_reader.h"
 #include "records/station_file_writer.h"
 #include "records/task_list_merge.h"
@@ -334,13 +335,24 @@ void TStationCheckSession::SetShownInstHeight(const std::string& text)
         set->instHeight = static_cast<float>(StrToFloatSafe(text));
 }
 
-void TStationCheckSession::SetShownRoundDiscarded(bool discarded)
+bool TStationCheckSession::SetShownRoundDiscarded(bool discarded, std::string* refusal)
 {
-    if (Tgeneral1Set* set = SetAt(state_.CheckStationData, shownRound_))
-        set->status = discarded ? StatusDiscarded : StatusNormal;
+    Tgeneral1Set* set = SetAt(state_.CheckStationData, shownRound_);
+    if (!set)
+        return false;
+    if (!discarded && set->status == StatusDiscarded) {
+        const std::string why = SetTakeBackRefusal(state_.CheckStationData, PointNames, shownRound_);
+        if (!why.empty()) {
+            if (refusal)
+                *refusal = why;
+            return false;
+        }
+    }
+    set->status = discarded ? StatusDiscarded : StatusNormal;
+    return true;
 }
 
-bool TStationCheckSession::DiscardObservation(int col, int row, bool discard)
+bool TStationCheckSession::DiscardObservation(int col, int row, bool discard, std::string* refusal)
 {
     Tgeneral1Set* set = SetAt(state_.CheckStationData, shownRound_);
     if (!set || row < 1 || col < 1 || col > 3)
@@ -348,7 +360,17 @@ bool TStationCheckSession::DiscardObservation(int col, int row, bool discard)
     const std::size_t k = static_cast<std::size_t>(row - 1) / 2;
     if (k >= set->targets.size())
         return false;
-    *KindStatus(set->targets[k], col) = discard ? StatusDiscarded : StatusNormal;
+    std::uint8_t& status = *KindStatus(set->targets[k], col);
+    if (!discard && status == StatusDiscarded) {
+        const std::string why = ObservationTakeBackRefusal(state_.CheckStationData, PointNames, shownRound_,
+                                                           static_cast<int>(k), static_cast<std::uint8_t>(col));
+        if (!why.empty()) {
+            if (refusal)
+                *refusal = why;
+            return false;
+        }
+    }
+    status = discard ? StatusDiscarded : StatusNormal;
     // Both faces' cells show the observation.
     TCheckGrid& grid = Grid(TCheckGridId::RoundData);
     const int left = 2 * static_cast<int>(k) + 1;

@@ -93,11 +93,13 @@ public:
     TRoundEditors RoundEditors() const;
     // Editing the set on the page; nothing when it does not exist.
     void SetShownInstHeight(const std::string& text);
-    void SetShownRoundDiscarded(bool discarded);
+    // False when nothing changed: no set is shown, or taking it back is refused (a reading
+    // missing, or its weather never read: SetTakeBackRefusal), refusal then saying why.
+    bool SetShownRoundDiscarded(bool discarded, std::string* refusal = nullptr);
     // Discards (or restores) the observation of the raw-data cell (col 1 direction,
     // 2 zenith angle, 3 slope distance) and marks its cells. False when the cell
-    // names no observation.
-    bool DiscardObservation(int col, int row, bool discard);
+    // names no observation, or when restoring it is refused (refusal says why).
+    bool DiscardObservation(int col, int row, bool discard, std::string* refusal = nullptr);
     // True when the observation of the raw-data cell is discarded.
     bool ObservationDiscarded(int col, int row) const;
 

@@ -189,6 +189,8 @@ TStationPage::TStationPage(const TMainContext& context, QObject* parent)
 {
     connect(Child<QPushButton>(context.form, "Button29"), &QPushButton::clicked, this, &TStationPage::Button29Click);
     connect(stationBox_->lineEdit(), &QLineEdit::editingFinished, this, &TStationPage::TakeStationName);
+    // Picking a name the box kept is an edit too.
+    connect(stationBox_, &QComboBox::textActivated, this, &TStationPage::TakeStationName);
 }
 
 TStationControls TStationPage::ReadControls() const
@@ -256,6 +258,17 @@ void TStationPage::ShowControls(const TStationControls& c)
 
 void TStationPage::TakeStationName()
 {
+    // A run writes its backups, its history line and its station file under the name it
+    // started with; another name halfway would split the station in two.
+    if (ctx_.state->Run.RunExists()) {
+        if (TextOf(stationBox_) == ctx_.state->StationName) return;
+        {
+            const QSignalBlocker block(stationBox_);
+            stationBox_->setEditText(ToQString(ctx_.state->StationName));
+        }
+        ctx_.dialogs->notice("", StationNameFixedDuringRun);
+        return;
+    }
     std::string notice;
     SetStationName(*ctx_.state, TextOf(stationBox_), &notice);
     if (!notice.empty()) {

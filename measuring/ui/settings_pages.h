@@ -49,6 +49,8 @@ private:
     int mainPage_ = 0;
 };
 
+inline constexpr char StationNameFixedDuringRun[] = "测量进行中，不能修改测站名!";
+
 class TStationPage : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +60,9 @@ public:
     TStationControls ReadControls() const;
     void ShowControls(const TStationControls& controls);
 
-    // The station-name setter: StationName from cmb_stnname, repaired with a notice.
+    // The station-name setter: StationName from cmb_stnname, repaired with a notice. While a
+    // run exists its name stays: another text is refused with a notice and the box shows the
+    // run's name again.
     void TakeStationName();
 
     // ConnectInstrument with connect, and the connection label.

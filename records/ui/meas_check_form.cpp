@@ -637,15 +637,35 @@ void Tmeaschk_frm::Edit2Change(int number)
 
 void Tmeaschk_frm::Edit1Change(const QString& text) { session_.SetShownInstHeight(ToStdString(text)); }
 
-void Tmeaschk_frm::CheckBox1Change(bool checked) { session_.SetShownRoundDiscarded(checked); }
+void Tmeaschk_frm::CheckBox1Change(bool checked)
+{
+    std::string refusal;
+    if (session_.SetShownRoundDiscarded(checked, &refusal) || refusal.empty())
+        return;
+    // The set stays discarded, and the box says so.
+    {
+        const QSignalBlocker block(CheckBox1);
+        CheckBox1->setChecked(true);
+    }
+    dialogs_.notice("", refusal);
+}
 
 void Tmeaschk_frm::CheckBox2Change(bool checked)
 {
     QTableWidget* w = GridWidget(TCheckGridId::RoundData);
     const int col = w->currentColumn();
     const int row = w->currentRow();
-    if (!session_.DiscardObservation(col, row, checked))
+    std::string refusal;
+    if (!session_.DiscardObservation(col, row, checked, &refusal)) {
+        if (refusal.empty())
+            return;
+        {
+            const QSignalBlocker block(CheckBox2);
+            CheckBox2->setChecked(true);
+        }
+        dialogs_.notice("", refusal);
         return;
+    }
     const int left = 2 * ((row - 1) / 2) + 1;
     ShowCell(TCheckGridId::RoundData, col, left);
     ShowCell(TCheckGridId::RoundData, col, left + 1);

@@ -138,6 +138,16 @@ TEST(Atmosphere, EqualWeatherKeepsTheDistanceExactly)
               500.0);
 }
 
+// A set of typed readings, or one kept before the instrument gave its weather, stores
+// 0 °C and 0 hPa: there is no weather to re-reduce from, so the distance stays as taken.
+TEST(Atmosphere, NoInstrumentWeatherKeepsTheDistance)
+{
+    for (const float p1 : {0.0f, -1.0f})
+        EXPECT_EQ(CorrectDistanceForAtmosphere(3891, 0, p1, 123.4567, 12, 1013), 123.4567) << p1;
+    // 0 °C is weather.
+    EXPECT_GT(CorrectDistanceForAtmosphere(3891, 0, 1013, 100.0, 12, 1013), 100.0);
+}
+
 TEST(Atmosphere, LowerPressureAtTheTargetLengthensTheDistance)
 {
     const double d = CorrectDistanceForAtmosphere(3891, 20, 1013.25f, 1000.0, 20, 1000.0f);

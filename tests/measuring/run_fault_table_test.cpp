@@ -10,6 +10,7 @@
 
 #include "measuring/meas_worker.h"
 #include "measuring/target_measure.h"
+#include "records/station_check_session.h"
 #include "tests/measuring/run_fixture.h"
 
 using namespace runtest;
@@ -512,5 +513,71 @@ TEST(RunSetEndPause, SetAgainOrCancelThereLeavesThatAttemptOutOfTheStation)
         EXPECT_EQ(sets[0].temperature, clean.sets[0].temperature);
         EXPECT_EQ(sets[0].pressure, clean.sets[0].pressure);
         for (std::size_t i = 1; i < sets.size(); ++i) EXPECT_EQ(sets[i].status, StatusNormal) << i;
+    }
+}
+
+// ---- a set the run kept unfinished, in the station check
+
+// "结束" in set 2's weather pause keeps the set with every reading but no weather; "结束"
+// in its face right keeps it without the face-right readings of P1 and P2. Either stays
+// discarded in the station check, with the reason: counted, it would give results the
+// instrument did not give.
+TEST(RunUnfinishedSet, TheStationCheckKeepsItDiscarded)
+{
+    const CleanRun& clean = Clean(Plan::Tps1200);
+    const struct {
+        const char* name;
+        bool weatherPause;
+        std::string refusal;
+    } cases[] = {
+        {"stopped in the weather pause", true, "第2测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!"},
+        {"stopped in face right", false, "第2测回P1倒镜没有方向值读数，不能取消测回作废!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunBench b(true);
+        Prepare(b, Plan::Tps1200);
+        if (c.weatherPause) {
+            // Set 2's weather refused at both attempts: the run pauses with the set open.
+            sim::Fault refused = Times(2, sim::ErrorCodeFor("2029", 1));
+            refused.skip = static_cast<int>(Hits(clean, "2029")) - 1;
+            b.station->AddFault(refused);
+            b.dialogs.acknowledge(rondavo::SetWeatherFailedNotice(2));
+        } else {
+            // Paused as face right comes to P2, P3 measured in it.
+            b.PauseWhen([&b] { return b.ui.caption == "2/2:倒:P2"; });
+        }
+        b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Parked());
+        b.run->btnStopSVYClick();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+
+        const std::vector<std::string> file = FileLines(b.Path("SURVEY/STN_A"));
+        const auto mark = std::find(file.begin(), file.end(), "=2");
+        ASSERT_NE(mark, file.end());
+        const std::vector<std::string> setLine = SplitToList(*(mark + 1), ',');
+        EXPECT_EQ(setLine[0], "255");
+        EXPECT_EQ(setLine[2] + "," + setLine[3], "0.00,0.00");
+
+        TStationCheckState state;
+        TStationCheckSession session(state);
+        session.Limits = b.state.MeasLimits;
+        session.RunCheck(file, b.dialogs);
+        const std::optional<std::vector<std::string>> before = session.WriteBack();
+        ASSERT_TRUE(before.has_value());
+        ASSERT_TRUE(session.ShowRoundData(1));
+        std::string refusal;
+        EXPECT_FALSE(session.SetShownRoundDiscarded(false, &refusal));
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(state.CheckStationData[1].status, StatusDiscarded);
+        EXPECT_EQ(session.WriteBack(), before);
+        // Set 1, measured whole, is taken back after a discard as before.
+        ASSERT_TRUE(session.ShowRoundData(0));
+        EXPECT_TRUE(session.SetShownRoundDiscarded(true));
+        EXPECT_TRUE(session.SetShownRoundDiscarded(false));
+        EXPECT_EQ(state.CheckStationData[0].status, StatusNormal);
     }
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -13,7 +17,9 @@
 #include "measuring/ui/instrument_controls_page.h"
 #include "measuring/ui/rondavo_form.h"
 #include "measuring/ui/run_page.h"
+#include "measuring/ui/settings_pages.h"
 #include "measuring/ui/widget_access.h"
+#include "records/backup_restore.h"
 #include "records/station_file_writer.h"
 #include "tests/measuring/qt_app.h"
 #include "tests/measuring/run_fixture.h"
@@ -198,4 +204,75 @@ TEST_F(RunWindowTest, ClosingTheWindowMidSetSavesThatSetAsDiscarded)
     const TstnSurveydata finished = {st.SetRecords[0]};
     EXPECT_EQ(results(lines), results(StationToLines(st.StationPoints, TstnHeader{}, finished)));
     EXPECT_GT(results(lines).size(), 1u);
+}
+
+// The station box edited after set 2 (typed, and a kept name picked): the run keeps the name
+// it started with, so the backups, the history, the task file and the station file are
+// those of one station and the backups give the sets back in their order.
+TEST_F(RunWindowTest, TheStationBoxCannotRenameARun)
+{
+    auto form = Start();
+    TRondavoState& st = form->State();
+    st.TaskList = {st.TaskList.front(), st.TaskList.front(), st.TaskList.front(), st.TaskList.front()};
+    auto* box = Child<QComboBox>(form.get(), "cmb_stnname");
+    const std::string runFolder = project.path() + "/SVYBAK/" + DayFolder + "/1_STN_A";
+    const auto refusals = [&] {
+        const auto asked = dialogs.asked();
+        return std::count_if(asked.begin(), asked.end(),
+                             [](const auto& q) { return q.text == StationNameFixedDuringRun; });
+    };
+    Child<QPushButton>(form.get(), "btnSVY")->click();
+
+    // Six prompts to aim per set: the 13th is set 3's first target.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 13; }, 20000));
+    ASSERT_TRUE(std::filesystem::exists(runFolder + "/STN_A.B2"));
+    box->setEditText("STN_B");
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(TextOf(box), "STN_A");
+    EXPECT_EQ(st.StationName, "STN_A");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 19; }, 20000));
+    box->addItem("STN_C");
+    box->setCurrentIndex(box->count() - 1);
+    emit box->textActivated("STN_C");
+    EXPECT_EQ(refusals(), 2);
+    EXPECT_EQ(TextOf(box), "STN_A");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 30000));
+    EXPECT_EQ(dialogs.asked().back().text, "完成任务!");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(project.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("STN_B"), std::string::npos) << e.path();
+        EXPECT_EQ(name.find("STN_C"), std::string::npos) << e.path();
+        if (e.is_regular_file() && name.rfind("STN_A.B", 0) == 0) {
+            EXPECT_EQ(FileLines(e.path().string())[0], "STN_A");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(runFolder + "/STN_A.B4"));
+    EXPECT_FALSE(std::filesystem::exists(runFolder + "/STN_A.B5"));
+    EXPECT_EQ(SplitToList(FileLines(project.path() + "/SVYBAK/" + DayFolder + "/BAKHIST.TXT").at(0), ',')[0],
+              "1_STN_A");
+
+    // The station file's sets, as the backups give them back.
+    const auto sets = [](const std::vector<std::string>& text) {
+        const auto from = std::find(text.begin(), text.end(), "=1");
+        const auto to = std::find_if(from, text.end(), [](const std::string& l) { return !l.empty() && l[0] == '@'; });
+        return std::vector<std::string>(from, to);
+    };
+    const std::vector<std::string> station = FileLines(project.path() + "/SURVEY/STN_A");
+    ASSERT_FALSE(station.empty());
+    EXPECT_EQ(station.front(), "*STN_A");
+    const std::vector<std::string> restored = RestoreStationFromBackup(runFolder);
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ(restored.front(), "*STN_A");
+    EXPECT_EQ(sets(restored), sets(station));
+    EXPECT_EQ(std::count_if(station.begin(), station.end(), [](const std::string& l) { return !l.empty() && l[0] == '='; }),
+              4);
+
+    // With the run over, the box names the next station again.
+    box->setEditText("STN_B");
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(st.StationName, "STN_B");
+    EXPECT_EQ(refusals(), 2);
 }

@@ -19,11 +19,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "check_fixture.h"
 #include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "line_compare.h"
 #include "platform/ui/qt_text.h"
 #include "records/station_file_reader.h"
@@ -471,4 +473,42 @@ TEST_F(CheckWindow, EveryCellsTextFitsItsColumnAndFixedWidthsStayAsMinimums)
     EXPECT_GE(raw->columnWidth(4), 36);
     EXPECT_GE(raw->columnWidth(5), 40);
     EXPECT_GE(Grid("sgrd_dir")->columnWidth(0), 40);
+}
+
+// Set 4 kept by a stop in the set-end weather pause: every reading, no weather. Unticking
+// "测回作废" is refused with the reason; the set stays discarded and the memo written back
+// holds the results of the other sets only.
+TEST_F(CheckWindow, ASetKeptWithoutItsWeatherStaysDiscarded)
+{
+    std::vector<std::string> lines = LoadListIfExists(FixtureFile());
+    const auto mark = std::find(lines.begin(), lines.end(), "=4");
+    ASSERT_NE(mark, lines.end());
+    std::vector<std::string> setLine = SplitToList(*(mark + 1), ',');
+    ASSERT_EQ(setLine[0], "255");
+    setLine[2] = "0.00";
+    setLine[3] = "0.00";
+    *(mark + 1) = JoinList(setLine, ",");
+    form->CheckStationText(lines, CheckFixtureLimits());
+    auto* memo = Find<QPlainTextEdit>("Memo1");
+    Find<QPushButton>("btnCHK1")->click();
+    const std::vector<std::string> before = Lines(memo);
+
+    Find<QSpinBox>("UpDown1")->setValue(4);
+    auto* discardSet = Find<QCheckBox>("CheckBox1");
+    ASSERT_TRUE(discardSet->isChecked());
+    dialogs.acknowledge("第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!");
+    discardSet->click();
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_TRUE(discardSet->isChecked());
+    EXPECT_EQ(state.CheckStationData[3].status, StatusDiscarded);
+    Find<QPushButton>("btnCHK1")->click();
+    EXPECT_TRUE(SameLines(before, Lines(memo)));
+
+    // The same set with its weather comes back.
+    form->CheckStationFile(FixtureFile(), CheckFixtureLimits());
+    Find<QSpinBox>("UpDown1")->setValue(4);
+    ASSERT_TRUE(discardSet->isChecked());
+    discardSet->click();
+    EXPECT_FALSE(discardSet->isChecked());
+    EXPECT_EQ(state.CheckStationData[3].status, StatusNormal);
 }

@@ -51,6 +51,7 @@ TEST(ObservationViews, CorrectSlopeDistance) {
         {"lower pressure at the target: +3.603 ppm", 1000, 3891, 20, 1013.25f, 20, 1000, 0, 0, 0, 1000 + ppm * 1e-3},
         {"prism -30 mm", 500, 3891, 20, 1013.25f, 20, 1013.25f, 0, 0, -30, 499.97},
         {"instrument constant and scale", 1000, 0, 12, 900, 30, 1000, 2, 3, 0, 1000.005},
+        {"set without the instrument's weather: no re-reduction", 500, 3891, 0, 0, 12, 1013, 0, 0, -30, 499.97},
     };
     EXPECT_NEAR(ppm, 3.603, 0.0005);
     for (const auto& c : cases) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -441,4 +443,144 @@ TEST(StationCheckSession, FileNamePieces)
     EXPECT_EQ(FolderOfFile("/p/SURVEY/ST9.TXT"), "/p/SURVEY");
     EXPECT_EQ(FolderOfFile("/ST9"), "/");
     EXPECT_EQ(FolderOfFile("ST9"), "");
+}
+
+namespace take_back {
+
+using Edit = void (*)(std::vector<std::string>&);
+
+// The set line of set number k (the line after "=k").
+std::string& SetLine(std::vector<std::string>& lines, int k)
+{
+    const auto at = std::find(lines.begin(), lines.end(), "=" + IntText(k));
+    return *(at + 1);
+}
+
+// Temperature and pressure of a set line written as 0.00.
+void WithoutWeather(std::string& setLine)
+{
+    std::vector<std::string> f = SplitToList(setLine, ',');
+    f[2] = "0.00";
+    f[3] = "0.00";
+    setLine = JoinList(f, ",");
+}
+
+// Set 4 (discarded in the fixture) as it is: every reading and its weather.
+void AsMeasured(std::vector<std::string>&) {}
+// Stopped in the set-end weather pause: every reading, no weather.
+void WeatherNeverRead(std::vector<std::string>& lines) { WithoutWeather(SetLine(lines, 4)); }
+// Stopped in face right before Q was measured again: Q's face-right readings were never
+// taken, and the set's weather neither.
+void StoppedInFaceRight(std::vector<std::string>& lines)
+{
+    WeatherNeverRead(lines);
+    auto q = std::find(std::find(lines.begin(), lines.end(), "=4"), lines.end(),
+                       "+2,1,1,1,1.2000,1,20.00,1013.25,0.00,0.00,0.00");
+    *(q + 1) = "0,75.30060,0.00000,0.00,0.000000";
+    *(q + 2) = "0,88.00050,0.00000,0.00,0.000000";
+    *(q + 3) = "0,100.0000,0.0000,0.0,100.0000";
+}
+// Typed readings: no set carries the instrument's weather.
+void TypedStation(std::vector<std::string>& lines)
+{
+    for (int k = 1; k <= 4; ++k) WithoutWeather(SetLine(lines, k));
+}
+
+std::vector<std::string> Results(const std::optional<std::vector<std::string>>& text)
+{
+    return text ? ResultSectionLines(*text) : std::vector<std::string>{};
+}
+
+}  // namespace take_back
+
+// Set 4 taken back on the raw-data page: only with its readings and its weather; a set
+// the run kept unfinished stays discarded with the reason, and the results stay those of
+// the other sets. A station of typed readings has no weather in any set and is reduced
+// alike, so its set comes back as the measured one does.
+TEST(StationCheckSession, ASetComesBackOnlyWithItsReadingsAndWeather)
+{
+    using namespace take_back;
+    std::vector<std::string> measuredBack;
+    const struct {
+        const char* what;
+        Edit edit;
+        std::string refusal;
+    } cases[] = {
+        {"readings and weather", AsMeasured, ""},
+        {"typed readings, no set with weather", TypedStation, ""},
+        {"kept without its weather", WeatherNeverRead,
+         "第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!"},
+        {"stopped in face right", StoppedInFaceRight, "第4测回Q倒镜没有方向值读数，不能取消测回作废!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = FixtureLines();
+        c.edit(lines);
+        TStationCheckState state;
+        TStationCheckSession session(state);
+        ScriptedDialogs dialogs;
+        session.Limits = CheckFixtureLimits();
+        session.RunCheck(lines, dialogs);
+        ASSERT_TRUE(session.HasStation());
+        const std::vector<std::string> discarded = Results(session.WriteBack());
+        ASSERT_TRUE(session.ShowRoundData(3));
+        ASSERT_TRUE(session.RoundEditors().discarded);
+
+        std::string refusal;
+        const bool taken = session.SetShownRoundDiscarded(false, &refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(taken, c.refusal.empty());
+        EXPECT_EQ(state.CheckStationData[3].status, taken ? StatusNormal : StatusDiscarded);
+        const std::vector<std::string> after = Results(session.WriteBack());
+        if (!taken) {
+            EXPECT_TRUE(SameLines(discarded, after));
+            continue;
+        }
+        EXPECT_FALSE(SameLines(discarded, after));  // T's distance now rests on two sets
+        if (measuredBack.empty())
+            measuredBack = after;
+        else
+            EXPECT_TRUE(SameLines(measuredBack, after));  // not re-reduced from 0 hPa
+    }
+}
+
+// A set without its weather comes back for its angles once its distances are discarded;
+// a distance of it is then not restored, nor is an observation without its readings.
+TEST(StationCheckSession, ObservationsOfAnUnfinishedSetComeBackOnlyWhole)
+{
+    using namespace take_back;
+    std::vector<std::string> lines = FixtureLines();
+    StoppedInFaceRight(lines);
+    Checked c;
+    c.session.RunCheck(lines, c.dialogs);
+    ASSERT_TRUE(c.session.ShowRoundData(3));
+    // Q (rows 3 and 4): direction, zenith angle and distance lack their face-right readings.
+    for (int col : {1, 2, 3}) ASSERT_TRUE(c.session.DiscardObservation(col, 4, true));
+    // R and T (rows 5 and 7): their distances.
+    for (int row : {5, 7}) ASSERT_TRUE(c.session.DiscardObservation(3, row, true));
+    std::string refusal;
+    EXPECT_TRUE(c.session.SetShownRoundDiscarded(false, &refusal));
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(c.state.CheckStationData[3].status, StatusNormal);
+
+    const struct {
+        int col, row;
+        std::string refusal;
+    } restores[] = {
+        {1, 3, "第4测回Q倒镜没有方向值读数，不能取消观测值作废!"},
+        {2, 4, "第4测回Q倒镜没有天顶距读数，不能取消观测值作废!"},
+        {3, 3, "第4测回Q倒镜没有斜距读数，不能取消观测值作废!"},
+        {3, 6, "第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消观测值作废!"},
+    };
+    for (const auto& r : restores) {
+        SCOPED_TRACE(r.refusal);
+        std::string why;
+        EXPECT_FALSE(c.session.DiscardObservation(r.col, r.row, false, &why));
+        EXPECT_EQ(why, r.refusal);
+        EXPECT_TRUE(c.session.ObservationDiscarded(r.col, r.row));
+    }
+    // Discarding stays free, and a whole observation comes back.
+    ASSERT_TRUE(c.session.DiscardObservation(1, 5, true));
+    EXPECT_TRUE(c.session.DiscardObservation(1, 5, false));
+    EXPECT_FALSE(c.session.ObservationDiscarded(1, 5));
 }

@@ -550,6 +550,31 @@ TEST(StationFile, ReadingWithCorrections) {
     EXPECT_EQ(data[0].targets[0].readings[0], 10.0);
 }
 
+// Typed readings: the sets carry no weather of the instrument (0 °C, 0 hPa) while the
+// header carries the offline driver's coefficient B. Read back (the check window, 续测),
+// the station gives the results the run wrote, not distances re-reduced from 0 hPa.
+TEST(StationFile, TypedStationReadBackGivesTheResultsItWasWrittenWith) {
+    Lines lines = LoadListIfExists(std::string(RONDAVO_TEST_DATA) + "/measuring/run/typed_station.txt");
+    ASSERT_GT(lines.size(), 30u);
+    // The run's times, as the run fixture writes them.
+    for (std::string& l : lines) {
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"{datetime}", "2024-03-05 12:00:00"},
+                                         {"{time}", "12:10:00"}}) {
+            const std::size_t at = l.find(mark);
+            if (at != std::string::npos) l.replace(at, mark.size(), text);
+        }
+    }
+    Lines points;
+    TstnSurveydata data;
+    ASSERT_TRUE(LinesToStation(lines, points, data, false).ok);
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[0].pressure, 0.0f);
+    EXPECT_EQ(data[0].atmosB, 3876.0f);
+    TstnHeader header;
+    ReadLeadingStationHeader(header, lines);
+    EXPECT_EQ(ResultSectionLines(StationToLines(points, header, data)), ResultSectionLines(lines));
+}
+
 TEST(StationFile, BrokenFieldIsQuotedShortInTheMessage) {
     const Lines hand = HandLines();
     const std::string junk = "9" + std::string(1 << 20, '\0') + "x";
