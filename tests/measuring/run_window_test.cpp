@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -198,4 +200,37 @@ TEST_F(RunWindowTest, ClosingTheWindowMidSetSavesThatSetAsDiscarded)
     const TstnSurveydata finished = {st.SetRecords[0]};
     EXPECT_EQ(results(lines), results(StationToLines(st.StationPoints, TstnHeader{}, finished)));
     EXPECT_GT(results(lines).size(), 1u);
+}
+
+// The window's components belong to the UI thread: an access from another thread (a step
+// of the measuring thread that skipped its synchronous call) stops the program, naming the
+// accessor. On the UI thread the same calls go through.
+TEST(RunPageDeathTest, ComponentsUsedOffTheUiThreadStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestApp();
+    TempDir program;
+    ScriptedDialogs dialogs;
+    TRondavoServices services;
+    services.dialogs = &dialogs;
+    ManualClock clock{RunDay};
+    services.clock = &clock;
+    services.catalog = InstrumentDriverCatalog();
+    auto form = TrondavoForm::Create(program.path(), services);
+    TRunPage& page = form->RunPage();
+    const struct {
+        const char* accessor;
+        std::function<void()> call;
+    } cases[] = {
+        {"Text", [&] { page.Text("btnSVY"); }},
+        {"SetText", [&] { page.SetText("btnSVYStatus", "测量进行中"); }},
+        {"Cell", [&] { page.Cell("sgrd_crntSet", 0, 0); }},
+        {"SetCell", [&] { page.SetCell("sgrd_crntSet", 1, 0, "镜位"); }},
+        {"SetVisible", [&] { page.SetVisible("Panel5", false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accessor);
+        EXPECT_DEATH(std::thread(c.call).join(), std::string("TRunPage::") + c.accessor + " called off the UI thread");
+        c.call();
+    }
 }
