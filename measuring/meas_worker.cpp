@@ -48,8 +48,8 @@ bool SetGivenUp(const TRunControl& rc)
     return request == RunSetAgain || request == RunSetCancel;
 }
 
-// A refused or unreadable reply is asked once more. For a set still to be stored, a set
-// given up during a pause on the way is not asked for at all.
+// A refused or unreadable reply is asked once more. setKept: the set is to be stored, so
+// once "测回重测" or "测回取消" is asked for in a pause on the way, nothing more is asked.
 TWeatherRead ReadSetWeather(TMeasRun& run, TSetWeather& weather, bool setKept)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
