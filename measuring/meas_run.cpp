@@ -142,19 +142,28 @@ bool TMeasRun::ThreadParked() const
     return worker_ && gate_.Parked();
 }
 
+bool TMeasRun::ThreadGone()
+{
+    if (worker_ && worker_->Ended()) JoinWorker();
+    return !worker_;
+}
+
 bool TMeasRun::LetDriverChange()
 {
     if (!Paused()) return false;
     // As at "结束": a wait for the instrument ends at once, and the thread finishes its
-    // step and waits at the gate.
+    // step and waits at the gate. Serving it may run the end of a thread that ended
+    // meanwhile, which frees the worker.
     EndDriverWaits(TTheodoliteServer::TUserAbort::All);
-    Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
-    if (worker_->Ended()) return false;
+    Ui().ServeUntil([this] { return !worker_ || worker_->Ended() || gate_.Parked(); });
+    // No run is left to keep the driver (and the ended one is joined before it may go).
+    if (ThreadGone()) return true;
     if (driverHolds_ > 0) {
         // Its frames hold the driver by pointer: they go before the driver may.
         gate_.Unwind();
-        Ui().ServeUntil([this] { return (gate_.Parked() && driverHolds_ == 0) || worker_->Ended(); });
-        if (worker_->Ended()) return false;
+        Ui().ServeUntil(
+            [this] { return !worker_ || worker_->Ended() || (gate_.Parked() && driverHolds_ == 0); });
+        if (ThreadGone()) return true;
     }
     if (driver_) driver_->ClearUserAbort();
     driver_ = nullptr;
@@ -205,7 +214,9 @@ void TMeasRun::btnStopSVYClick()
     // A wait for the instrument ends at once; then nothing is saved while the thread may
     // still be storing readings: it finishes its step and waits at the gate first.
     EndDriverWaits(TTheodoliteServer::TUserAbort::All);
-    Ui().ServeUntil([this] { return gate_.Parked() || worker_->Ended(); });
+    // A thread that ends meanwhile (and is joined while served) leaves its data to be saved
+    // all the same.
+    Ui().ServeUntil([this] { return !worker_ || worker_->Ended() || gate_.Parked(); });
     const int setNumber = Control().CurrentSetIndex + 1;
     const bool discarded = DiscardUnfinishedSet();
     SaveStationData();
@@ -287,7 +298,7 @@ void TMeasRun::CloseRun()
     Ui().CloseSync();
     EndDriverWaits(TTheodoliteServer::TUserAbort::All);
     gate_.Stop();
-    Ui().ServeUntil([this] { return worker_->Ended(); });
+    Ui().ServeUntil([this] { return !worker_ || worker_->Ended(); });
     JoinWorker();
     // The window saves the records next: the set begun must not count as measured.
     DiscardUnfinishedSet();
@@ -438,12 +449,15 @@ void TMeasRun::WaitSeconds(const std::string& text)
     if (!(ms > 0.0)) return;
     Boundary();
     IClock& clock = Clock();
-    const double end = clock.monotonicMs() + ms;
-    // Short sleeps, so that closing the window need not wait for a long pause to pass.
-    for (double now = clock.monotonicMs(); now < end; now = clock.monotonicMs()) {
-        if (gate_.Stopping()) throw TRunStopped{};
-        const double left = end - now;
+    // Short sleeps with a boundary after each: a pause (and with it a stop or a driver
+    // change) takes the thread to the gate at once, and closing the window need not wait
+    // for a long wait to pass. Only the time slept counts: once the run goes on it sleeps
+    // what was left, so the instrument still gets the whole time typed, and no more.
+    for (double left = ms; left > 0.0;) {
+        const double before = clock.monotonicMs();
         clock.sleepMs(left >= 50.0 ? 50 : std::max(1, static_cast<int>(std::ceil(left))));
+        left -= clock.monotonicMs() - before;
+        Boundary();
     }
 }
 

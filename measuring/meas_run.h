@@ -159,7 +159,8 @@ public:
     // paused: waits until the thread waits at the gate outside every step that keeps the
     // driver (such a step is left, to be run again from its start), and lets go of the
     // driver: the current driver may be replaced or freed until the run goes on, and the
-    // run then takes the current one in its own measuring mode.
+    // run then takes the current one in its own measuring mode. True as well when the
+    // thread has ended meanwhile: it is joined, and no run keeps the driver.
     bool LetDriverChange();
 
     // ---- steps of the run without a file of their own (UI thread)
@@ -180,8 +181,9 @@ public:
     IDialogs& ThreadDialogs() { return *services_.threadDialogs; }
     IClock& Clock() { return *services_.clock; }
     TRunSteps& Steps() { return steps_; }
-    // The driver the run holds (the current driver when the run started); may be null
-    // only outside a run.
+    // The driver the run holds (the current driver when the run started or went on after
+    // a driver change). Outside a run, and inside one while a pause has let go of the
+    // driver (LetDriverChange), it is the current driver, which may then be null.
     TTheodoliteServer* Driver() const;
     // The current set record (the last of SetRecords), or null.
     Tgeneral1Set* CurrentSet();
@@ -199,6 +201,7 @@ public:
     template <class F>
     auto OnUi(F&& f) -> std::invoke_result_t<F&>;
     // Sleeps the seconds written in text (rounded to ms, halves to even); 0 or less: none.
+    // A pause holds the thread at once; once the run goes on it sleeps what was left.
     void WaitSeconds(const std::string& text);
     // After an instrument request of the run: the user gave up waiting for a reply, or the
     // line is gone. The run then pauses with a notice instead of asking the instrument
@@ -237,6 +240,8 @@ private:
     void PauseWithNoticeAfter(const std::string& text, const std::function<void()>& before);
     void JoinWorker();
     void OnWorkerEnded(unsigned serial);
+    // The thread has ended (it is joined now) or was joined already: no run is left.
+    bool ThreadGone();
     bool DriverRefusesStart();
     void OfferEmptyStation();
     bool DiscardUnfinishedSet();

@@ -39,20 +39,34 @@ struct TSetWeather {
     double atmosB = 0.0;
 };
 
-enum class TWeatherRead { Read, Refused, Lost };
+enum class TWeatherRead { Read, Refused, Lost, SetGivenUp };
 
-// A refused or unreadable reply is asked once more.
-TWeatherRead ReadSetWeather(TMeasRun& run, TSetWeather& weather)
+// "测回重测" or "测回取消" was asked for: the set is not going to be stored.
+bool SetGivenUp(const TRunControl& rc)
+{
+    const std::int32_t request = rc.RunState;
+    return request == RunSetAgain || request == RunSetCancel;
+}
+
+// A refused or unreadable reply is asked once more. setKept: the set is to be stored, so
+// once "测回重测" or "测回取消" is asked for in a pause on the way, nothing more is asked.
+TWeatherRead ReadSetWeather(TMeasRun& run, TSetWeather& weather, bool setKept)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool ok = false;
+        bool givenUp = false;
         run.RequestSurely([&] {
+            if (setKept && SetGivenUp(run.Control())) {
+                givenUp = true;
+                return;
+            }
             // Taken afresh at every attempt: the driver may change while the run is held.
             TTheodoliteServer& d = *run.Driver();
             coor_2 tp{0.0, 0.0};
             ok = d.GetAtmosphere(tp);
             if (ok) weather = {tp, d.PrismConstantMm, d.Ppm, d.AtmosA, d.AtmosB};
         });
+        if (givenUp) return TWeatherRead::SetGivenUp;
         if (run.LinkLost()) return TWeatherRead::Lost;
         if (ok) return TWeatherRead::Read;
     }
@@ -189,7 +203,7 @@ int TmeasWorker::Execute()
             // A set that still waits for its weather is not finished.
             if (abandoned || !readsWeather) rc.OpenSetRecord = -1;
         });
-        if (readsWeather) run.AgainOnNewDriver([&] { SetEnd(); });
+        if (readsWeather) run.AgainOnNewDriver([&] { SetEnd(abandoned); });
         // Asked for during the pause at the set's end: that attempt takes no part either.
         if (!abandoned && (rc.RunState == RunSetAgain || rc.RunState == RunSetCancel)) markAbandoned();
 
@@ -305,15 +319,40 @@ void TmeasWorker::MeasureFace(bool faceLeft)
     }
 }
 
-void TmeasWorker::SetEnd()
+void TmeasWorker::SetEnd(bool abandoned)
 {
     TMeasRun& run = run_;
     // A driver connected during one of its pauses reads the weather from the start.
     const TDriverHold hold(run);
     TSetWeather weather;
+    const auto store = [&] {
+        run.OnUi([&] {
+            if (Tgeneral1Set* set = run.CurrentSet()) {
+                set->temperature = static_cast<float>(weather.tp.x);
+                set->pressure = static_cast<float>(weather.tp.y);
+                set->prismConstant = static_cast<float>(weather.prismConstantMm);
+                set->ppm = static_cast<float>(weather.ppm);
+                set->atmosA = static_cast<float>(weather.atmosA);
+                set->atmosB = static_cast<float>(weather.atmosB);
+            }
+            if (!abandoned) run.Control().OpenSetRecord = -1;
+        });
+    };
+    if (abandoned) {
+        // Kept with its readings, out of the results: the weather the instrument gives is
+        // noted, and a refusal holds nothing up. A line found lost pauses as anywhere.
+        const TWeatherRead read = ReadSetWeather(run, weather, false);
+        if (read == TWeatherRead::Read)
+            store();
+        else if (read == TWeatherRead::Lost)
+            run.PauseForLostLink();
+        return;
+    }
     for (;;) {
-        const TWeatherRead read = ReadSetWeather(run, weather);
+        const TWeatherRead read = ReadSetWeather(run, weather, true);
         if (read == TWeatherRead::Read) break;
+        // Asked for during the pause below: the run loop drops the set or measures it again.
+        if (read == TWeatherRead::SetGivenUp) return;
         // The set waits for its weather: one the instrument did not give would re-correct
         // every distance of the set.
         if (read == TWeatherRead::Lost)
@@ -321,17 +360,7 @@ void TmeasWorker::SetEnd()
         else
             run.PauseWithNotice(SetWeatherFailedNotice(run.Control().CurrentSetIndex + 1));
     }
-    run.OnUi([&] {
-        if (Tgeneral1Set* set = run.CurrentSet()) {
-            set->temperature = static_cast<float>(weather.tp.x);
-            set->pressure = static_cast<float>(weather.tp.y);
-            set->prismConstant = static_cast<float>(weather.prismConstantMm);
-            set->ppm = static_cast<float>(weather.ppm);
-            set->atmosA = static_cast<float>(weather.atmosA);
-            set->atmosB = static_cast<float>(weather.atmosB);
-        }
-        run.Control().OpenSetRecord = -1;
-    });
+    store();
 }
 
 }  // namespace rondavo

@@ -34,7 +34,8 @@ public:
 private:
     void ThreadMain();
     void MeasureFace(bool faceLeft);
-    void SetEnd();
+    // The weather of the set just observed; an abandoned set is never held for it.
+    void SetEnd(bool abandoned);
 
     TMeasRun& run_;
     const unsigned serial_;

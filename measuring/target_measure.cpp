@@ -227,7 +227,8 @@ void StoreReading(TgeneralSurvey& rec, int index, double value)
 }
 
 // One call of MeasureTarget: the steps of the chain and what they share. The driver is
-// taken afresh at every request, never held across a step boundary.
+// taken afresh at every request; only the mode restore keeps it across the chain's
+// boundaries, inside MeasureTarget's TDriverHold, so a driver change first leaves the chain.
 class TTargetChain {
 public:
     TTargetChain(TMeasRun& run, bool handAiming)

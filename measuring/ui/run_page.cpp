@@ -75,6 +75,13 @@ bool TRunPage::OnUiThread() const
     return QThread::currentThread() == thread();
 }
 
+void TRunPage::RequireUiThread(const char* what) const
+{
+    // A widget touched from the measuring thread passes unseen by Qt and by the thread
+    // sanitizer (both sides run inside Qt): stop there, in every build.
+    if (!OnUiThread()) qFatal("TRunPage::%s called off the UI thread", what);
+}
+
 // ---- the queue
 
 void TRunPage::Enqueue(const std::shared_ptr<TJob>& job)
@@ -138,6 +145,7 @@ void TRunPage::ServePending()
 
 void TRunPage::ServeUntil(const std::function<bool()>& done)
 {
+    RequireUiThread("ServeUntil");
     while (!done()) {
         ServePending();
         // The thread's questions come as queued calls of the safe box.
@@ -166,6 +174,7 @@ QObject* TRunPage::Component(const std::string& name) const
 
 std::string TRunPage::Text(const std::string& name)
 {
+    RequireUiThread("Text");
     QObject* c = Component(name);
     if (auto* l = qobject_cast<QLabel*>(c)) return ToStdString(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(c)) return ToStdString(b->text());
@@ -176,6 +185,7 @@ std::string TRunPage::Text(const std::string& name)
 
 void TRunPage::SetText(const std::string& name, const std::string& text)
 {
+    RequireUiThread("SetText");
     QObject* c = Component(name);
     if (auto* l = qobject_cast<QLabel*>(c)) {
         l->setText(ToQString(text));
@@ -191,43 +201,51 @@ void TRunPage::SetText(const std::string& name, const std::string& text)
 
 bool TRunPage::Checked(const std::string& name)
 {
+    RequireUiThread("Checked");
     auto* b = qobject_cast<QAbstractButton*>(Component(name));
     return b && b->isChecked();
 }
 
 void TRunPage::SetVisible(const std::string& name, bool visible)
 {
+    RequireUiThread("SetVisible");
     if (auto* w = qobject_cast<QWidget*>(Component(name))) w->setVisible(visible);
 }
 
 int TRunPage::Tag(const std::string& name)
 {
+    RequireUiThread("Tag");
     if (name == CurrentSetLabel) return taskPage_.CurrentSetNumber();
     return Component(name)->property("Tag").toInt();
 }
 
 void TRunPage::SetTag(const std::string& name, int tag)
 {
+    RequireUiThread("SetTag");
     Component(name)->setProperty("Tag", tag);
 }
 
 void TRunPage::SetCaption(const std::string& text)
 {
+    RequireUiThread("SetCaption");
     ctx_.form->setWindowTitle(ToQString(text));
 }
 
 void TRunPage::ShowPage(const std::string& book, const std::string& page)
 {
+    RequireUiThread("ShowPage");
     Child<QTabWidget>(ctx_.form, book.c_str())->setCurrentWidget(Child<QWidget>(ctx_.form, page.c_str()));
 }
 
 std::string TRunPage::Cell(const std::string& grid, int col, int row)
 {
+    RequireUiThread("Cell");
     return CellText(Child<QTableWidget>(ctx_.form, grid.c_str()), col, row);
 }
 
 void TRunPage::SetCell(const std::string& grid, int col, int row, const std::string& text)
 {
+    RequireUiThread("SetCell");
     auto* g = Child<QTableWidget>(ctx_.form, grid.c_str());
     SetCellText(g, col, row, text);
     WidenColumnToCell(*g, row, col);
@@ -235,42 +253,50 @@ void TRunPage::SetCell(const std::string& grid, int col, int row, const std::str
 
 int TRunPage::RowCount(const std::string& grid)
 {
+    RequireUiThread("RowCount");
     return Child<QTableWidget>(ctx_.form, grid.c_str())->rowCount();
 }
 
 void TRunPage::SetRowCount(const std::string& grid, int rows)
 {
+    RequireUiThread("SetRowCount");
     Child<QTableWidget>(ctx_.form, grid.c_str())->setRowCount(rows < 0 ? 0 : rows);
 }
 
 bool TRunPage::ColumnHidden(const std::string& grid, int col)
 {
+    RequireUiThread("ColumnHidden");
     return Child<QTableWidget>(ctx_.form, grid.c_str())->isColumnHidden(col);
 }
 
 void TRunPage::SelectRow(const std::string& grid, int row)
 {
+    RequireUiThread("SelectRow");
     auto* g = Child<QTableWidget>(ctx_.form, grid.c_str());
     if (row >= 0 && row < g->rowCount()) g->selectRow(row);
 }
 
 void TRunPage::FitColumn(const std::string& grid, int col)
 {
+    RequireUiThread("FitColumn");
     WidenColumnToFit(*Child<QTableWidget>(ctx_.form, grid.c_str()), col);
 }
 
 TLimitEdits TRunPage::LimitEdits()
 {
+    RequireUiThread("LimitEdits");
     return limitPage_.ReadEdits();
 }
 
 void TRunPage::ShowProjectDir(const std::string& dir)
 {
+    RequireUiThread("ShowProjectDir");
     if (showProjectDir_) showProjectDir_(dir);
 }
 
 void TRunPage::UpdateSetCountLabel()
 {
+    RequireUiThread("UpdateSetCountLabel");
     taskPage_.UpdateSetCountLabel();
 }
 

@@ -63,6 +63,8 @@ private:
     struct TJob;
 
     bool OnUiThread() const;
+    // Every component access: aborts with the accessor's name when called off the UI thread.
+    void RequireUiThread(const char* what) const;
     // Runs the queued jobs (UI thread).
     void ServePending();
     void Enqueue(const std::shared_ptr<TJob>& job);

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
+#include "measuring/meas_worker.h"
 #include "tests/measuring/run_fixture.h"
 
 using namespace runtest;
@@ -18,6 +24,75 @@ const TTaskSet Set111 = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"
 std::size_t CountOf(const std::vector<std::string>& list, const std::string& item)
 {
     return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
+// The run's clock with a hand on the measuring thread's sleeps: sleep number `at` stops
+// until the test lets it go and then, when told to, fails like a step that lets an error
+// escape.
+class HandOnSleepClock : public ManualClock {
+public:
+    explicit HandOnSleepClock(int at) : ManualClock(RunDay), at_(at) {}
+
+    void sleepMs(int ms) override
+    {
+        ManualClock::sleepMs(ms);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (++sleeps_ != at_) return;
+        reached_ = true;
+        changed_.notify_all();
+        // Bounded: a test that failed before letting go still ends.
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return let_; });
+        if (fail_) throw std::runtime_error("a step failed");
+    }
+
+    bool Reached()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reached_;
+    }
+
+    void Let(bool fail)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            let_ = true;
+            fail_ = fail;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    const int at_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int sleeps_ = 0;
+    bool reached_ = false;
+    bool let_ = false;
+    bool fail_ = false;
+};
+
+// The system's clock, counting the sleeps made on it.
+class CountingSystemClock : public SystemClock {
+public:
+    void sleepMs(int ms) override
+    {
+        ++sleeps;
+        SystemClock::sleepMs(ms);
+    }
+    std::atomic<int> sleeps{0};
+};
+
+// One set of typed input, no wait after a target and `afterSet` seconds after the set: the
+// run's own waits are the only sleeps it makes.
+void TypedSetWithWait(RunBench& b, const std::string& afterSet)
+{
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    b.Offline();
+    b.Plan({Set111});
+    b.ui.texts["Edit1"] = "0";
+    b.ui.texts["Edit4"] = afterSet;
+    for (int i : {0, 1, 2}) b.Typed(scene.targets[i], true);
+    for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
 }
 
 std::vector<std::uint8_t> SetStatuses(const rondavo::TRondavoState& s)
@@ -369,5 +444,102 @@ TEST(RunControl, WaitsAfterTargetsAndSets)
         b.run->btnSVYClick();
         ASSERT_TRUE(b.Finished());
         EXPECT_EQ(b.manual.sleptMs(), c.sleptMs);
+    }
+}
+
+// A pause in the wait after a set holds the run at once; going on, the run waits what was
+// left of it, neither the whole wait again nor none of it.
+TEST(RunControl, APauseInTheWaitHoldsAtOnceAndTheRunThenWaitsWhatWasLeft)
+{
+    HandOnSleepClock clock(60);  // 3 s into the 12 s wait (sleeps of 50 ms)
+    RunBench b(clock);
+    TypedSetWithWait(b, "12");
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+    b.run->btnSVYClick();  // 暂停
+    clock.Let(false);
+    ASSERT_TRUE(b.Parked());
+    EXPECT_EQ(clock.sleptMs(), 3000.0);
+    EXPECT_EQ(b.Count("限差检查"), 0u);
+
+    b.run->btnSVYClick();  // 继续
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(clock.sleptMs(), 12000.0);
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0}));
+}
+
+// On the system's clock the wait after set 1 really lasts 12 s. "结束", and connecting an
+// instrument, in a pause made during it return at once: the thread sees the pause within
+// one short sleep (50 ms). The bound of 3 s leaves a loaded 2-core machine room and is far
+// below the 12 s the wait would hold them.
+TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
+{
+    for (const bool connect : {false, true}) {
+        SCOPED_TRACE(connect ? "connecting" : "结束");
+        CountingSystemClock clock;
+        RunBench b(clock);
+        TypedSetWithWait(b, "12");
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.ui.ServeFor([&] { return clock.sleeps > 0; }));
+        ASSERT_EQ(b.Count("测回备份"), 1u);  // the sleeps are the wait after the set
+
+        b.run->btnSVYClick();  // 暂停
+        const auto pressed = std::chrono::steady_clock::now();
+        if (connect) {
+            // What "连接仪器" and the settings window do while a run is paused.
+            ASSERT_TRUE(b.run->LetDriverChange());
+            b.Connect(ThreeTargets(sim::Family::Tps1000, "TCA2003"), 0);
+        } else {
+            b.run->btnStopSVYClick();
+        }
+        const double tookMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+        EXPECT_LT(tookMs, 3000.0);
+        if (connect) b.run->btnStopSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.Count("限差检查"), 0u);
+        EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"0"}));
+    }
+}
+
+// Nothing ends the thread during a pause but a step that lets an error escape; the clock
+// stands in for one. The window's wait for the thread serves the thread's end, which
+// frees the worker, before it looks at the thread again.
+TEST(RunControl, AThreadThatEndsWhileTheWindowWaitsForItIsGone)
+{
+    for (const bool connect : {false, true}) {
+        SCOPED_TRACE(connect ? "connecting" : "结束");
+        HandOnSleepClock clock(1);
+        RunBench b(clock);
+        TypedSetWithWait(b, "12");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+        b.run->btnSVYClick();  // 暂停
+        const rondavo::TmeasWorker* worker = b.state.Run.MeasWorker;
+        ASSERT_NE(worker, nullptr);
+        b.ui.onServeUntil = [&] {
+            clock.Let(true);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!worker->Ended() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(worker->Ended());
+            ASSERT_TRUE(b.ui.ServeFor([&] { return !b.run->RunExists(); }));
+        };
+        if (connect) {
+            // No run is left to keep the driver.
+            EXPECT_TRUE(b.run->LetDriverChange());
+        } else {
+            // What the thread measured is saved all the same.
+            b.dialogs.acknowledge("完成任务!");
+            b.run->btnStopSVYClick();
+            EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+            EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"0"}));
+        }
+        EXPECT_FALSE(b.ui.onServeUntil);
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.state.Run.MeasWorker, nullptr);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }

@@ -478,41 +478,75 @@ TEST(RunEndsASilentTurn, PauseLetsATurnWithinItsTimeFinish)
 
 // ---- a request for the set during the pause at its end
 
-TEST(RunSetEndPause, SetAgainOrCancelThereLeavesThatAttemptOutOfTheStation)
+namespace {
+
+constexpr char WeatherRequest[] = "%R1Q,2029:";
+
+std::size_t WeatherRequests(const std::vector<std::string>& requests, std::size_t from = 0)
+{
+    return static_cast<std::size_t>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end(),
+                                                  [](const std::string& r) { return r.rfind(WeatherRequest, 0) == 0; }));
+}
+
+}  // namespace
+
+// "测回重测" and "测回取消" in the pause for set 1's weather act at once: no weather is read
+// for the attempt given up, whether the instrument gives it again later or never.
+TEST(RunSetEndPause, SetAgainOrCancelThereActsAtOnceWithoutReadingTheWeather)
 {
     struct Case {
         const char* name;
         void (rondavo::TMeasRun::*press)();
-        std::size_t records;  // set 1 again: three, else two
+        bool forGood;  // the weather is refused for good, else twice (set 1's two attempts)
+        std::vector<std::uint8_t> statuses;
+        std::size_t weatherAfter;  // weather requests after the press
+        int pausedAgainIn;         // for good: the set whose weather pauses the run next
     };
     const Case cases[] = {
-        {"set again", &rondavo::TMeasRun::btnSetAgainClick, 3},
-        {"cancel", &rondavo::TMeasRun::BtnSetCancelClick, 2},
+        {"set again, the weather back", &rondavo::TMeasRun::btnSetAgainClick, false, {255, 0, 0}, 2, 0},
+        {"cancel, the weather back", &rondavo::TMeasRun::BtnSetCancelClick, false, {255, 0}, 1, 0},
+        // Set 1 measured again pauses at its own end; cancelled, set 2 does.
+        {"set again, refused for good", &rondavo::TMeasRun::btnSetAgainClick, true, {255, 255}, 2, 1},
+        {"cancel, refused for good", &rondavo::TMeasRun::BtnSetCancelClick, true, {255, 255}, 2, 2},
     };
     const CleanRun& clean = Clean(Plan::Tps1200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunBench b(true);
         Prepare(b, Plan::Tps1200);
-        // Set 1's weather refused twice: the run pauses before the set is closed.
-        sim::Fault refused = Times(2, sim::ErrorCodeFor("2029", 1));
-        refused.skip = static_cast<int>(Hits(clean, "2029")) - 2;
-        b.station->AddFault(refused);
+        b.station->AddFault(c.forGood ? Forever(sim::ErrorCodeFor("2029", 1)) : Times(2, sim::ErrorCodeFor("2029", 1)));
         b.dialogs.acknowledge(rondavo::SetWeatherFailedNotice(1));
+        if (c.forGood) {
+            b.dialogs.acknowledge(rondavo::SetWeatherFailedNotice(c.pausedAgainIn));
+            b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(c.pausedAgainIn));
+        }
         b.dialogs.acknowledge("完成任务!");
         b.run->btnSVYClick();
         ASSERT_TRUE(b.Parked());
+        const std::size_t pressedAt = b.station->requests().size();
+        ASSERT_EQ(WeatherRequests(b.station->requests()), 2u);
         (b.run.get()->*c.press)();
+        if (c.forGood) {
+            ASSERT_TRUE(b.ui.ServeFor([&] { return b.dialogs.remaining() == 2 && b.run->ThreadParked(); }));
+            b.run->btnStopSVYClick();
+        }
         ASSERT_TRUE(b.Finished());
         EXPECT_EQ(b.dialogs.remaining(), 0u);
 
+        // Straight on to the next attempt: its first request is no weather.
+        const std::vector<std::string> requests = b.station->requests();
+        ASSERT_GT(requests.size(), pressedAt);
+        EXPECT_NE(requests[pressedAt].rfind(WeatherRequest, 0), 0u) << requests[pressedAt];
+        EXPECT_EQ(WeatherRequests(requests, pressedAt), c.weatherAfter);
         const TstnSurveydata& sets = b.state.SetRecords;
-        ASSERT_EQ(sets.size(), c.records);
-        EXPECT_EQ(sets[0].status, StatusDiscarded);
-        // Read again on continue: even the discarded attempt holds the instrument's weather.
-        EXPECT_EQ(sets[0].temperature, clean.sets[0].temperature);
-        EXPECT_EQ(sets[0].pressure, clean.sets[0].pressure);
-        for (std::size_t i = 1; i < sets.size(); ++i) EXPECT_EQ(sets[i].status, StatusNormal) << i;
+        std::vector<std::uint8_t> statuses;
+        for (const auto& set : sets) statuses.push_back(set.status);
+        EXPECT_EQ(statuses, c.statuses);
+        // The attempt given up holds no weather: none was read for it.
+        EXPECT_EQ(sets[0].temperature, 0.0f);
+        EXPECT_EQ(sets[0].pressure, 0.0f);
+        ExpectOnlyCleanReadings(TstnSurveydata(sets.begin() + 1, sets.end()), clean);
+        if (!c.forGood) EXPECT_EQ(sets.back().temperature, clean.sets[1].temperature);
     }
 }
 
@@ -580,4 +614,28 @@ TEST(RunUnfinishedSet, TheStationCheckKeepsItDiscarded)
         EXPECT_TRUE(session.SetShownRoundDiscarded(false));
         EXPECT_EQ(state.CheckStationData[0].status, StatusNormal);
     }
+}
+
+// A set given up during face right is not held for its weather: the refusal of its read
+// pauses nothing, and the set is measured again at once.
+TEST(RunSetEndPause, ASetAbandonedInFaceRightIsNotHeldForItsWeather)
+{
+    const CleanRun& clean = Clean(Plan::Tps1200);
+    RunBench b(true);
+    Prepare(b, Plan::Tps1200);
+    b.station->AddFault(Times(2, sim::ErrorCodeFor("2029", 1)));  // the abandoned set's two attempts
+    b.PauseWhen([&] { return b.ui.caption == "1/2:倒:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSetAgainClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+    EXPECT_EQ(WeatherRequests(b.station->requests()), 4u);
+    const TstnSurveydata& sets = b.state.SetRecords;
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[0].status, StatusDiscarded);
+    EXPECT_EQ(sets[0].temperature, 0.0f);
+    EXPECT_EQ(TimesAside(FileLines(b.RunFolder() + "/STN_A.B2")), clean.b1);
+    EXPECT_EQ(TimesAside(FileLines(b.RunFolder() + "/STN_A.B3")), clean.b2);
 }

@@ -73,6 +73,17 @@ sim::Scene ThreeTargets(sim::Family family, const std::string& model)
 RunBench::RunBench(bool realTimeOuts)
 {
     clock = realTimeOuts ? static_cast<IClock*>(&skip) : &manual;
+    MakeRun();
+}
+
+RunBench::RunBench(IClock& runClock)
+{
+    clock = &runClock;
+    MakeRun();
+}
+
+void RunBench::MakeRun()
+{
     state.ProgramDir = program.path();
     state.ProjectDir = project.path();
     rondavo::TMeasRunServices services;

@@ -85,6 +85,8 @@ sim::Scene ThreeTargets(sim::Family family, const std::string& model);
 
 struct RunBench {
     explicit RunBench(bool realTimeOuts = false);
+    // The run and its drivers on the test's own clock (the system's for real-time budgets).
+    explicit RunBench(IClock& runClock);
     ~RunBench();
 
     // The factory's driver on the simulator's line; mode overrides the factory's mode.
@@ -134,6 +136,9 @@ struct RunBench {
     TInstrumentState instrument;
     TTestRunUi ui;
     std::unique_ptr<rondavo::TMeasRun> run;
+
+private:
+    void MakeRun();
 };
 
 // ---- prompts to aim by hand

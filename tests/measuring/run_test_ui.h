@@ -67,6 +67,8 @@ public:
     int setCountUpdates = 0;
     // Called after each job the test thread ran for the measuring thread.
     std::function<void()> afterJob;
+    // Called once, on entering the next ServeUntil: what happens while the window waits.
+    std::function<void()> onServeUntil;
 
     // Serves the measuring thread until done() holds; false (and a failure) after timeoutMs.
     bool ServeFor(const std::function<bool()>& done, int timeoutMs = 30000)
@@ -135,6 +137,11 @@ public:
     void ServeUntil(const std::function<bool()>& done) override
     {
         OnUiThread("ServeUntil");
+        if (onServeUntil) {
+            const std::function<void()> hook = std::move(onServeUntil);
+            onServeUntil = nullptr;
+            hook();
+        }
         ServeFor(done);
     }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include <QComboBox>
 #include <QLabel>
@@ -275,4 +276,37 @@ TEST_F(RunWindowTest, TheStationBoxCannotRenameARun)
     emit box->lineEdit()->editingFinished();
     EXPECT_EQ(st.StationName, "STN_B");
     EXPECT_EQ(refusals(), 2);
+}
+
+// The window's components belong to the UI thread: an access from another thread (a step
+// of the measuring thread that skipped its synchronous call) stops the program, naming the
+// accessor. On the UI thread the same calls go through.
+TEST(RunPageDeathTest, ComponentsUsedOffTheUiThreadStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestApp();
+    TempDir program;
+    ScriptedDialogs dialogs;
+    TRondavoServices services;
+    services.dialogs = &dialogs;
+    ManualClock clock{RunDay};
+    services.clock = &clock;
+    services.catalog = InstrumentDriverCatalog();
+    auto form = TrondavoForm::Create(program.path(), services);
+    TRunPage& page = form->RunPage();
+    const struct {
+        const char* accessor;
+        std::function<void()> call;
+    } cases[] = {
+        {"Text", [&] { page.Text("btnSVY"); }},
+        {"SetText", [&] { page.SetText("btnSVYStatus", "测量进行中"); }},
+        {"Cell", [&] { page.Cell("sgrd_crntSet", 0, 0); }},
+        {"SetCell", [&] { page.SetCell("sgrd_crntSet", 1, 0, "镜位"); }},
+        {"SetVisible", [&] { page.SetVisible("Panel5", false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accessor);
+        EXPECT_DEATH(std::thread(c.call).join(), std::string("TRunPage::") + c.accessor + " called off the UI thread");
+        c.call();
+    }
 }
