@@ -194,6 +194,23 @@ TEST_F(ContinueTest, AStationOutsideSurveyMakesItsFolderTheProject)
     EXPECT_EQ(state.ProjectDir, dir.file("Loose"));
 }
 
+// Saved again by a Windows editor, the station file starts with a byte-order mark: 续测
+// takes it as the same station.
+TEST_F(ContinueTest, AStationFileWithAByteOrderMarkIsTaken)
+{
+    fs::create_directories(dir.file("Prj/SURVEY"));
+    std::ifstream in(DataDir + "/project/S1", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteFile(dir.file("Prj/SURVEY/S1"), "\xEF\xBB\xBF" + text);
+    const TContinueOutcome out = ContinueStation(state, nullptr, dir.file("Prj/SURVEY/S1"));
+    ASSERT_TRUE(out.loaded) << out.message;
+    EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"S1", "A", "B", "C"}));
+    EXPECT_EQ(state.SetRecords.size(), 2u);
+    EXPECT_EQ(state.SetRecordsStation, "S1");
+    EXPECT_EQ(out.header[12].str(), "S1");
+    EXPECT_EQ(out.page.observer, "ZHANG SAN");
+}
+
 TEST_F(ContinueTest, AMissingOrBrokenFileChangesNothing)
 {
     state.ProjectDir = "/kept";
