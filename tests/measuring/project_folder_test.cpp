@@ -161,6 +161,21 @@ TEST_F(RestoreTest, AnEmptyRestoreWritesNothing)
     EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
 }
 
+// A set backup that is there but cannot be read (every read fails, as on a failing card):
+// no station without that set is written, and the backup is named for the notice.
+TEST_F(RestoreTest, ABackupThatCannotBeReadWritesNothingAndIsNamed)
+{
+    fs::copy(DataDir + "/backup/3_S1", runFolder);
+    fs::remove(runFolder + "/S1.B2");
+    fs::create_symlink("/proc/self/mem", runFolder + "/S1.B2");
+    std::string unwritten = "old";
+    std::string unreadable;
+    EXPECT_EQ(RestoreStationFile(state, runFolder, "S1", 45418.5, &unwritten, &unreadable), "");
+    EXPECT_EQ(unwritten, "");
+    EXPECT_EQ(unreadable, runFolder + "/S1.B2");
+    EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
+}
+
 class ContinueTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
