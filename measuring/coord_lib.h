@@ -69,8 +69,8 @@ struct TCoordLibUpdate {
 // is left alone otherwise. A non-empty COORDLIB.TXT whose header does not match is first
 // renamed to the first free numbered name (COORDLIB.TXT1, ...), so nothing is lost;
 // when it cannot be moved, nothing is written. A library that is there but cannot be
-// read whole is left as it is, and nothing is written. stationName names the group; when empty,
-// the station line of the result section does.
+// read whole is left as it is, and nothing is written. stationName names the group;
+// when empty, the station line of the result section does.
 TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std::string& stationFile,
                                         const std::string& stationName);
 
