@@ -1,14 +1,19 @@
 #include "foundation/field_split.h"
 
-#include <fstream>
+#include <cerrno>
 #include <exception>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/file_replace.h"
 #include "foundation/number_text.h"
 
 namespace {
 constexpr std::string_view kDefaultCandidates = "\n ,\t;";
+// Windows editors put it in front of UTF-8 text; it is no part of the first line.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 }
 
 char DetectSeparator(std::string_view text, std::string_view candidates) {
@@ -104,16 +109,56 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> LoadListIfExists(const std::string& fileName) {
-    // A folder or an unreadable file counts as a missing one.
-    try {
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in) return {};
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return SplitLines(content);
-    } catch (const std::exception&) {
-        return {};
+namespace {
+
+// The whole content of the open file; false when any read failed.
+bool ReadAllOf(int fd, std::string& content) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        // A failing card gives EIO at any point: what came before it is not the file.
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+}  // namespace
+
+TFileLines ReadLinesFile(const std::string& fileName) {
+    TFileLines out;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out.state = errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
+        return out;
+    }
+    out.state = TFileRead::Unreadable;
+    // Only allocation throws: a file too large to hold is not read either.
+    std::string content;
+    bool whole = false;
+    try {
+        whole = ReadAllOf(fd, content);
+    } catch (const std::exception&) {
+    }
+    ::close(fd);
+    if (!whole) return out;
+    try {
+        std::string_view text = content;
+        if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+        out.lines = SplitLines(text);
+        out.state = TFileRead::Read;
+    } catch (const std::exception&) {
+        out.lines.clear();
+    }
+    return out;
+}
+
+std::vector<std::string> LoadListIfExists(const std::string& fileName) {
+    return ReadLinesFile(fileName).lines;
 }
 
 std::string ReadFileLine(const std::string& fileName, int i) {

@@ -50,7 +50,25 @@ private:
 // (a BOM too); a final line end makes no empty last line; "" gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// The file's lines, or an empty list when the file cannot be read.
+// What reading a whole file found.
+enum class TFileRead {
+    Missing,     // no such file (a link to a missing file too)
+    Read,        // every byte read
+    Unreadable,  // there, but not read whole: no permission, a folder, a read error
+};
+
+struct TFileLines {
+    TFileRead state = TFileRead::Missing;
+    std::vector<std::string> lines;  // empty unless state is Read
+};
+
+// The file's lines as SplitLines gives them, a leading UTF-8 byte-order mark taken as
+// nothing. A file that is there but cannot be read whole is told apart from a missing
+// one, so that what is written back never replaces text that was not read.
+TFileLines ReadLinesFile(const std::string& fileName);
+
+// The file's lines, or an empty list when the file is missing or cannot be read (for
+// readers that only show or use a file; a file written back is read by ReadLinesFile).
 std::vector<std::string> LoadListIfExists(const std::string& fileName);
 
 // Line i (0-based) of the file; "" when there is no such file or line.

@@ -6,24 +6,29 @@
 #include <string>
 #include <string_view>
 
-// Makes fileName hold exactly bytes. The text is written to the temporary file of
-// ReplacementTempName in the target's folder, synced, renamed over the target, and the
-// folder is synced. On any failure before the rename the temporary is removed, false is
-// returned and the target is untouched (a new file is not created at all); a failed sync
-// of the folder after the rename also gives false, the file then holding the new text.
-// The replaced file keeps its permission bits; a symbolic link keeps pointing at the
-// replaced file. A target that cannot be written (read-only, a folder) is refused, as is
-// one whose folder has no room for both copies. Written in place, as a plain write would:
-// a target that is no regular file (a device, a pipe), and an existing writable file in a
-// folder that refuses new files. Saves of one file must not run at the same time.
+// Makes fileName hold exactly bytes. The text is written to a temporary file of its own
+// (ReplacementTempName) in the target's folder, created new and locked while it is written,
+// synced, renamed over the target, and the folder is synced. On any failure before the
+// rename the temporary is removed, false is returned and the target is untouched (a new
+// file is not created at all); a failed sync of the folder after the rename also gives
+// false, the file then holding the new text. The replaced file keeps its owner, group and
+// permission bits; a symbolic link keeps pointing at the replaced file. A target that cannot
+// be written (read-only, a folder) is refused, as is one whose folder has no room for both
+// copies. Written in place, as a plain write would: a target that is no regular file (a
+// device, a pipe), an existing writable file in a folder that refuses new files, and one
+// whose owner or group this process may not give to a new file (another user's
+// group-writable file). Several savers of one file may run at once: each save that returns
+// true put its whole text in place, and a reader sees one whole text, never a part. A save
+// removes no file but the temporaries of earlier saves of the same file that no save holds.
 bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes);
 
-// The name (without folder) of the temporary a save of the file named fileName (folder
-// allowed) writes first: '.', the name, ".tmp", the name cut so the whole stays within
-// 255 bytes. A dot file, so folder lists that hide those never show it; never ends in '_'
-// or '~', and its extension is "tmp".
+// A new name (without folder) for the temporary of one save of the file named fileName
+// (folder allowed): '.', the name, ".save-", 16 hexadecimal digits unique to the save,
+// ".tmp"; the name cut (never inside a UTF-8 character) so that the whole stays within 255
+// bytes. A dot file, so folder lists that hide those never show it; never ends in '_' or
+// '~', and its extension is "tmp".
 std::string ReplacementTempName(const std::string& fileName);
 
-// True when the file name (folder allowed) has the form of a save's temporary: it starts
-// with '.' and ends with ".tmp" (letter case ignored). Lists of data files skip these.
+// True when the file name (folder allowed) has exactly the form of ReplacementTempName.
+// Lists of data files skip these; a user's own dot file such as ".STN_A.tmp" is none.
 bool IsReplacementTempName(const std::string& fileName);

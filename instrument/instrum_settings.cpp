@@ -188,20 +188,28 @@ std::vector<std::string> GetSettingsLines(const TInstrumControls& c, const TTheo
     return BuildInstParamLines(PortLineOf(c), InstrumentLineOf(c, driver), prismRows);
 }
 
-bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
-                             const std::string& instrumentLine, const std::string& portLine)
+TLibrarySave SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
+                                     const std::string& instrumentLine, const std::string& portLine)
 {
-    if (!driver || !driver->Connected || driver->SerialNumber.empty()) return false;
+    TLibrarySave out;
+    if (!driver || !driver->Connected || driver->SerialNumber.empty()) return out;
     const TInstrumentLine own = ParseInstrumentLine(instrumentLine);
     const std::string path = JoinPath(programDir, InstLibFileName, "");
-    std::vector<std::string> lines = LoadListIfExists(path);
+    TFileLines read = ReadLinesFile(path);
+    if (read.state == TFileRead::Unreadable) {
+        out.unreadable = path;
+        return out;
+    }
+    std::vector<std::string>& lines = read.lines;
     const std::string line = BuildLibraryLine(instrumentLine, portLine);
     const int found = FindInLibrary(lines, own.brand, own.model, own.serialNumber);
     if (found >= 0)
         lines[static_cast<std::size_t>(found)] = line;
     else
         lines.push_back(line);
-    return WriteLinesFile(path, lines);
+    out.written = WriteLinesFile(path, lines);
+    if (!out.written) out.unwritten = path;
+    return out;
 }
 
 void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections)

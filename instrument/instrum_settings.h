@@ -88,12 +88,23 @@ std::string BuildInstrumentLine(const TInstrumControls& c, const TTheodoliteServ
 std::vector<std::string> GetSettingsLines(const TInstrumControls& c, const TTheodoliteServer* driver,
                                           const std::vector<TPrismLine>& prismRows);
 
+struct TLibrarySave {
+    bool written = false;
+    std::string unreadable;  // INSTLIB.TXT, when it is there but could not be read: kept as it is
+    std::string unwritten;   // INSTLIB.TXT, when the line was due but could not be written
+    explicit operator bool() const noexcept { return written; }
+};
+
 // Replaces or appends the library line of the instrument the line describes: its own
 // brand, model and serial number fields (the boxes it was built from) pick the line, so
 // an instrument that names itself differently from its box is still found. Only for a
-// connected driver with a serial number; true when the file was written.
-bool SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
-                             const std::string& instrumentLine, const std::string& portLine);
+// connected driver with a serial number (else nothing is due and nothing is told). A
+// library that is there but cannot be read whole is not written: written from nothing it
+// would lose every other instrument's line.
+TLibrarySave SaveToInstrumentLibrary(const std::string& programDir, const TTheodoliteServer* driver,
+                                     const std::string& instrumentLine, const std::string& portLine);
+inline constexpr char InstLibUnreadableNotice[] = "读取仪器库失败！\r";
+inline constexpr char InstLibFailedNotice[] = "保存仪器库失败！\r";
 
 // The prism table's rows as the shared prism list; unreadable corrections are 0.
 void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections);

@@ -116,7 +116,13 @@ TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std
     if (group.empty()) return outcome;
     const std::string name = Trim(stationName).empty() ? group[0].name.str() : Trim(stationName);
 
-    const std::vector<std::string> present = LoadListIfExists(libPath);
+    const TFileLines read = ReadLinesFile(libPath);
+    if (read.state == TFileRead::Unreadable) {
+        // Written from what could be read, the library would lose every group it holds.
+        outcome.unreadable = libPath;
+        return outcome;
+    }
+    const std::vector<std::string>& present = read.lines;
     const TSubNetCoords old = CoordLibFromLines(present);
     if (old.empty() && HoldsText(present)) {
         // Not a library of this program (or one an editor broke): kept, never written over.

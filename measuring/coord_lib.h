@@ -60,6 +60,7 @@ std::vector<std::string> CoordLibLines(const TSubNetCoords& old, const std::stri
 struct TCoordLibUpdate {
     bool written = false;
     std::string movedAside;  // where a foreign file of that name was kept; empty when none
+    std::string unreadable;  // the library, when it is there but could not be read
     std::string unwritten;   // the library, when the group was due but could not go in
 };
 
@@ -67,8 +68,9 @@ struct TCoordLibUpdate {
 // project folder. Only a file that exists and holds a result section counts: the library
 // is left alone otherwise. A non-empty COORDLIB.TXT whose header does not match is first
 // renamed to the first free numbered name (COORDLIB.TXT1, ...), so nothing is lost;
-// when it cannot be moved, nothing is written. stationName names the group; when empty,
-// the station line of the result section does.
+// when it cannot be moved, nothing is written. A library that is there but cannot be
+// read whole is left as it is, and nothing is written. stationName names the group;
+// when empty, the station line of the result section does.
 TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std::string& stationFile,
                                         const std::string& stationName);
 

@@ -299,6 +299,7 @@ void UpdateRunCoordinateLibrary(TMeasRun& run)
     if (s.DataSaved != 1) return;
     const TCoordLibUpdate outcome = UpdateCoordinateLibrary(s.ProjectDir, s.CurrentStationFile, s.StationName);
     // The station file holds the run; only the library missed it, and the user must know.
+    if (!outcome.unreadable.empty()) run.Dialogs().notice("", CoordLibUnreadableNotice + outcome.unreadable);
     if (!outcome.unwritten.empty()) run.Dialogs().notice("", CoordLibFailedNotice + outcome.unwritten);
 }
 

@@ -140,8 +140,10 @@ void WriteLearnGrid(IRunUi& ui, const TLearnRows& rows);
 void ImportRunSetTargets(TMeasRun& run);
 // The run's end step: the library takes the station file this run wrote. Nothing when the
 // last write failed (DataSaved 0), so an older file never comes in as the newest group.
-// A library that could not be written is told (CoordLibFailedNotice and its path).
+// A library that could not be written is told (CoordLibFailedNotice and its path), as is
+// one that is there but could not be read and so was kept (CoordLibUnreadableNotice).
 void UpdateRunCoordinateLibrary(TMeasRun& run);
 inline constexpr char CoordLibFailedNotice[] = "保存坐标库失败！\r";
+inline constexpr char CoordLibUnreadableNotice[] = "读取坐标库失败！\r";
 
 }  // namespace rondavo

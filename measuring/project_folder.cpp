@@ -124,12 +124,14 @@ std::string StationOfRunFolder(const std::string& runFolder)
 }
 
 std::string RestoreStationFile(TRondavoState& state, const std::string& runFolder,
-                               const std::string& stationEdit, double now, std::string* unwritten)
+                               const std::string& stationEdit, double now, std::string* unwritten,
+                               std::string* unreadable)
 {
     if (unwritten) unwritten->clear();
+    if (unreadable) unreadable->clear();
     const std::string station = StationOfRunFolder(runFolder);
     if (station.empty() || StationFileComponent(station).empty()) return {};
-    const std::vector<std::string> lines = RestoreStationFromBackup(runFolder);
+    const std::vector<std::string> lines = RestoreStationFromBackup(runFolder, nullptr, unreadable);
     // An empty restore must not leave an empty numbered station file behind.
     if (lines.empty()) return {};
     const std::string path = StationFilePath(state, 0, station, stationEdit, now);

@@ -47,14 +47,18 @@ std::string DeleteFileQuestion(const std::string& file);
 
 // "备复": the station file rebuilt from the run folder's backups, written as a new station
 // file of the station named after the folder's first '_'. Nothing is written when the
-// backups give no station. The path written, or empty; then unwritten, when given, names
-// the file that could not be written (empty when the backups gave nothing to write).
+// backups give no station, nor when one of them cannot be read. The path written, or
+// empty; then unwritten, when given, names the file that could not be written, and
+// unreadable the backup that could not be read (both empty when the backups gave nothing
+// to write).
 std::string RestoreStationFile(TRondavoState& state, const std::string& runFolder,
-                               const std::string& stationEdit, double now, std::string* unwritten = nullptr);
+                               const std::string& stationEdit, double now, std::string* unwritten = nullptr,
+                               std::string* unreadable = nullptr);
 
 // The notices of "备复".
 inline constexpr char RestoredNotice[] = "已从备份恢复测站文件:\r\n";
 inline constexpr char RestoreFailedNotice[] = "测站文件保存失败:\r\n";
+inline constexpr char RestoreUnreadableNotice[] = "读取备份文件失败:\r\n";
 inline constexpr char NothingToRestoreNotice[] = "该目录中没有可恢复的测站备份数据!";
 
 // The station name a run folder carries ("3_STN_A" gives "STN_A"); empty without '_'.

@@ -89,13 +89,19 @@ void CreateBackup(TMeasRun& run)
     if (!day.empty()) fs::create_directories(day, ec);
 
     const std::string historyPath = InFolder(day, BackupHistoryFileName);
-    std::vector<std::string> history = LoadListIfExists(historyPath);
+    TFileLines read = ReadLinesFile(historyPath);
+    std::vector<std::string>& history = read.lines;
     const std::string name = FreeRunFolderName(day, history.size(), StationComponent(s.StationName, now));
     const std::string folder = InFolder(day, name);
     const bool made = !folder.empty() && fs::create_directory(folder, ec) && !ec;
     if (!made) run.Dialogs().notice("", BackupFailedNotice);
     s.TaskDir = folder;
     if (day.empty()) return;
+    if (read.state == TFileRead::Unreadable) {
+        // Written from nothing, the history would lose the day's earlier runs.
+        run.Dialogs().notice("", HistoryUnreadableNotice + historyPath);
+        return;
+    }
     history.push_back(BackupHistoryLine(name, now));
     WriteLinesFile(historyPath, history);
 }

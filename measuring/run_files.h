@@ -42,6 +42,8 @@ std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationP
 // becomes the project folder (and is shown). Empty when that is unknown too.
 std::string RunProjectDir(TMeasRun& run);
 
+// The day's history that is there but cannot be read is kept as it is (told with
+// HistoryUnreadableNotice and its path): the run's folder is made all the same.
 void CreateBackup(TMeasRun& run);
 void BackupInstrumentInfo(TMeasRun& run);
 void BackupSet(TMeasRun& run);
@@ -51,6 +53,7 @@ void AutoStationName(TMeasRun& run);
 void FinishRun(TMeasRun& run);
 
 inline constexpr char BackupFailedNotice[] = "创建备份文件失败！";
+inline constexpr char HistoryUnreadableNotice[] = "读取备份记录失败！\r";
 inline constexpr char RunFinishedNotice[] = "完成任务!";
 
 // ---- the data page's manual copy

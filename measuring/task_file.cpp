@@ -64,7 +64,12 @@ bool LoadTaskFile(TRondavoState& state, const std::string& fileName, std::string
 {
     if (notice) notice->clear();
     if (!IsExistingFile(fileName)) return false;
-    const std::optional<TTaskFileContent> content = ParseTaskFileLines(LoadListIfExists(fileName));
+    const TFileLines read = ReadLinesFile(fileName);
+    if (read.state == TFileRead::Unreadable) {
+        if (notice) *notice = TaskFileUnreadableNotice + fileName;
+        return false;
+    }
+    const std::optional<TTaskFileContent> content = ParseTaskFileLines(read.lines);
     if (!content) return false;
     state.TaskList = content->sets;
     SetStationName(state, content->stationName, notice);

@@ -33,9 +33,22 @@ bool StartsWithMark(const std::string& line, char mark) { return !line.empty() &
 
 }  // namespace
 
-std::vector<std::string> RestoreStationFromBackup(const std::string& folder, TstationReadResult* readResult) {
+std::vector<std::string> RestoreStationFromBackup(const std::string& folder, TstationReadResult* readResult,
+                                                  std::string* unreadable) {
     if (readResult != nullptr) *readResult = TstationReadResult{true, {}, 0};
+    if (unreadable != nullptr) unreadable->clear();
     if (folder.empty()) return {};
+    // A set missing from the rebuilt file would look like one never measured.
+    bool whole = true;
+    const auto load = [&](const std::string& path) {
+        TFileLines read = ReadLinesFile(path);
+        if (whole && read.state != TFileRead::Read) {
+            whole = false;
+            if (readResult != nullptr) *readResult = TstationReadResult{false, path + ": the file cannot be read", 0};
+            if (unreadable != nullptr) *unreadable = path;
+        }
+        return std::move(read.lines);
+    };
 
     std::vector<SetBackup> backups;
     for (const std::string& name : ListFolderNew(folder, "*.*", false)) {
@@ -56,7 +69,7 @@ std::vector<std::string> RestoreStationFromBackup(const std::string& folder, Tst
     std::vector<std::string> setBlocks;
     std::vector<std::string> last;
     for (const SetBackup& b : backups) {
-        std::vector<std::string> lines = LoadListIfExists(b.path);
+        std::vector<std::string> lines = load(b.path);
         auto it = std::find_if(lines.begin(), lines.end(),
                                [](const std::string& l) { return StartsWithMark(l, RoundMark); });
         setBlocks.insert(setBlocks.end(), it, lines.end());
@@ -65,7 +78,8 @@ std::vector<std::string> RestoreStationFromBackup(const std::string& folder, Tst
 
     std::vector<std::string> text;
     text.push_back(std::string(1, StationMark) + (last.empty() ? std::string() : last[0]));
-    for (std::string& l : LoadListIfExists(instFile)) text.push_back(std::move(l));
+    for (std::string& l : load(instFile)) text.push_back(std::move(l));
+    if (!whole) return {};
     for (std::size_t i = 1; i < last.size() && !StartsWithMark(last[i], RoundMark); ++i) text.push_back(last[i]);
     text.insert(text.end(), setBlocks.begin(), setBlocks.end());
 

@@ -11,7 +11,9 @@
 
 // The complete station file text, or an empty list when the folder holds no
 // set backup or no BAKINST.TXT, or when the assembled text cannot be read
-// (readResult, when given, then tells why; it is ok when nothing was found).
+// (readResult, when given, then tells why; it is ok when nothing was found). A
+// backup or BAKINST.TXT that is there but cannot be read whole gives an empty
+// list too, never a station without it: unreadable then names that file.
 //
 // A set backup is a file whose extension begins with an upper-case "B" and has
 // at least one more character; its number is the leading integer of the (at
@@ -21,4 +23,5 @@
 // instrument gave them and the rebuilt file must too: they are read without
 // corrections, which the file's own readers apply.
 std::vector<std::string> RestoreStationFromBackup(const std::string& folder,
-                                                  TstationReadResult* readResult = nullptr);
+                                                  TstationReadResult* readResult = nullptr,
+                                                  std::string* unreadable = nullptr);

@@ -569,7 +569,14 @@ std::string Tinstrumtform::BuildInstrumentLine()
 
 bool Tinstrumtform::SaveToInstrumentLibrary()
 {
-    return instrum::SaveToInstrumentLibrary(ProgramDir(), Driver(), BuildInstrumentLine(), BuildPortLine());
+    const instrum::TLibrarySave out =
+        instrum::SaveToInstrumentLibrary(ProgramDir(), Driver(), BuildInstrumentLine(), BuildPortLine());
+    // Told like the settings file: the window closes all the same.
+    if (services_.dialogs && !out.unreadable.empty())
+        services_.dialogs->notice("", instrum::InstLibUnreadableNotice + out.unreadable);
+    if (services_.dialogs && !out.unwritten.empty())
+        services_.dialogs->notice("", instrum::InstLibFailedNotice + out.unwritten);
+    return out.written;
 }
 
 TarrString Tinstrumtform::ListLibrarySerials()

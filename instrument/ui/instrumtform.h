@@ -49,6 +49,8 @@ public:
 
     std::string BuildPortLine();
     std::string BuildInstrumentLine();
+    // The library line of the connected instrument; a library that could not be read (and
+    // so was kept) or written is told. True when it was written.
     bool SaveToInstrumentLibrary();
     TarrString ListLibrarySerials();
     // Index of the boxes' instrument among the library's lines; -1 when absent.

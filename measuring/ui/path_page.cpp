@@ -212,14 +212,17 @@ void TPathPage::Button12Click()
     if (selected_.empty() || !IsRunBackupFolderPath(selected_)) return;
     const std::string before = ctx_.state->ProjectDir;
     std::string unwritten;
-    const std::string written =
-        RestoreStationFile(*ctx_.state, selected_, stationPage_.StationEditText(), ctx_.clock->now(), &unwritten);
+    std::string unreadable;
+    const std::string written = RestoreStationFile(*ctx_.state, selected_, stationPage_.StationEditText(),
+                                                   ctx_.clock->now(), &unwritten, &unreadable);
     if (ctx_.state->ProjectDir != before) showProjectDir_(ctx_.state->ProjectDir);
     // A failure must not look like success: every outcome is told.
     if (!written.empty())
         ctx_.dialogs->notice("", RestoredNotice + written);
     else if (!unwritten.empty())
         ctx_.dialogs->notice("", RestoreFailedNotice + unwritten);
+    else if (!unreadable.empty())
+        ctx_.dialogs->notice("", RestoreUnreadableNotice + unreadable);
     else
         ctx_.dialogs->notice("", NothingToRestoreNotice);
 }

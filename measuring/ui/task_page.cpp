@@ -434,7 +434,10 @@ void TTaskPage::Button17Click()
 bool TTaskPage::LoadTaskFile(const std::string& fileName)
 {
     std::string notice;
-    if (!rondavo::LoadTaskFile(*ctx_.state, fileName, &notice)) return false;
+    if (!rondavo::LoadTaskFile(*ctx_.state, fileName, &notice)) {
+        if (!notice.empty()) Notice(notice);
+        return false;
+    }
     stationBox_->setEditText(ToQString(ctx_.state->StationName));
     UpdateSetCountLabel();
     if (!notice.empty()) Notice(notice);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "foundation/number_text.h"
+#include "tests/support/unprivileged_child.h"
 
 using Items = std::vector<std::string>;
 
@@ -148,6 +150,74 @@ TEST_F(LineFileTest, LoadListIfExistsAndReadFileLine) {
 
     EXPECT_TRUE(LoadListIfExists(Write("empty.txt", "")).empty());
     EXPECT_TRUE(LoadListIfExists(dir_.string()).empty());  // a folder is no file
+}
+
+// A file written back must never be built from one that was there but not read: the
+// reader tells the two apart, also when the open works and a read fails.
+TEST_F(LineFileTest, ReadLinesFileTellsAMissingFileFromAnUnreadableOne) {
+    const std::string plain = Write("plain.txt", "x,1\r\ny\n");
+    std::filesystem::create_directory(dir_ / "folder");
+    std::filesystem::create_symlink(dir_ / "gone.txt", dir_ / "dangling");
+    const struct { std::string path; TFileRead state; Items lines; } cases[] = {
+        {plain, TFileRead::Read, {"x,1", "y"}},
+        {Write("empty.txt", ""), TFileRead::Read, {}},
+        {(dir_ / "none.txt").string(), TFileRead::Missing, {}},
+        {(dir_ / "no" / "folder.txt").string(), TFileRead::Missing, {}},
+        {plain + "/x", TFileRead::Missing, {}},  // a file where a folder should be
+        {(dir_ / "dangling").string(), TFileRead::Missing, {}},
+        {"", TFileRead::Missing, {}},
+        {(dir_ / "folder").string(), TFileRead::Unreadable, {}},
+        // Opens, then every read fails with EIO (nothing is mapped at address 0), as a
+        // failing card's reads do.
+        {"/proc/self/mem", TFileRead::Unreadable, {}},
+    };
+    for (const auto& c : cases) {
+        const TFileLines read = ReadLinesFile(c.path);
+        EXPECT_EQ(read.state, c.state) << c.path;
+        EXPECT_EQ(read.lines, c.lines) << c.path;
+        EXPECT_EQ(LoadListIfExists(c.path), c.lines) << c.path;
+    }
+}
+
+// A Windows editor's byte-order mark in front of a file is nothing; one anywhere else is
+// text. Every reader of the program's files goes through this one loader.
+TEST_F(LineFileTest, ALeadingByteOrderMarkIsNothing) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct { std::string bytes; Items lines; } cases[] = {
+        {bom + "*STN_A\r\nCONTROL\r\n", {"*STN_A", "CONTROL"}},
+        {bom, {}},
+        {bom + "\r\n", {""}},
+        {"a\r\n" + bom + "b\r\n", {"a", bom + "b"}},
+        {bom + bom + "a", {bom + "a"}},  // only the one mark is taken
+        {"\xEF\xBB" "a", {"\xEF\xBB" "a"}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Write("bom.txt", c.bytes);
+        EXPECT_EQ(ReadLinesFile(file).lines, c.lines);
+        EXPECT_EQ(LoadListIfExists(file), c.lines);
+        EXPECT_EQ(ReadFileLine(file, 0), c.lines.empty() ? "" : c.lines[0]);
+    }
+    // Written back without it.
+    const std::string file = Write("bom.txt", bom + "a\r\n");
+    ASSERT_TRUE(WriteLinesFile(file, LoadListIfExists(file)));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "a\r\n");
+}
+
+// Permission is the other way a file is there but unreadable; root reads everything, so
+// the reader runs as a plain user.
+TEST_F(LineFileTest, AFileThatMayNotBeReadIsUnreadable) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const std::string file = Write("COORDLIB.TXT", "a\r\n");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(file.c_str(), UnprivilegedId, UnprivilegedId), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+    const int code = RunAsUnprivilegedUser([&] {
+        const TFileLines read = ReadLinesFile(file);
+        return (read.state == TFileRead::Unreadable ? 0 : 1) | (read.lines.empty() ? 0 : 2) |
+               (ReadLinesFile(file + ".none").state == TFileRead::Missing ? 0 : 4);
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(LineFileTest, WriteLinesFileEndsEveryLineWithCrLf) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "foundation/field_split.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +133,87 @@ TEST(FileReplace, AKilledSaveLeavesTheOldOrTheNewTextWhole) {
     EXPECT_EQ(BytesOf(file), textB);
 }
 
+// Two program instances saving one file, both stopped by the same dying battery.
+TEST(FileReplace, SaversKilledTogetherLeaveOneWholeText) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string file = dir.file("STN_A");
+    const std::vector<std::string> texts = {CrLfText(MarkedLines('a', 1500)), CrLfText(MarkedLines('b', 400)),
+                                            CrLfText(MarkedLines('c', 900))};
+    ASSERT_TRUE(ReplaceFileBytes(file, texts[0]));
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    for (int k = 0; k < 30; ++k) {
+        pid_t pids[2] = {};
+        for (int s = 0; s < 2; ++s) {
+            pids[s] = ::fork();
+            ASSERT_GE(pids[s], 0);
+            if (pids[s] == 0) {
+                for (;;) ReplaceFileBytes(file, texts[1 + s]);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(rng)));
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids) ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+        const std::string now = BytesOf(file);
+        ASSERT_NE(std::find(texts.begin(), texts.end(), now), texts.end()) << "kill " << k << " left " << now.size() << " bytes";
+    }
+    // Their temporaries are no one's now: the next save takes them away.
+    ASSERT_TRUE(ReplaceFileBytes(file, texts[0]));
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"STN_A"});
+}
+
+// A session started with sudo must not hand the user's files to root: the new file gets
+// the old one's owner, group and mode. Where this user may not give them (another user's
+// group-writable file, a group the user is not in), the file is written in place instead.
+TEST(FileReplace, ASaveKeepsTheOwnerGroupAndMode) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to own files as other users";
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    struct Case {
+        std::string name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool byRoot;  // else saved by the unprivileged user
+    };
+    const Case cases[] = {
+        {"SVYPARAMS.TXT", UnprivilegedId, UnprivilegedId, 0640, true},
+        {"instParam.txt", UnprivilegedId, 0, 0604, true},
+        {"INSTLIB.TXT", UnprivilegedId, UnprivilegedId, 04750, true},  // the set-id bit outlives the new owner
+        {"COORDLIB.TXT", 65533, UnprivilegedId, 0660, false},          // another user's, group-writable
+        {"STN_A", UnprivilegedId, 0, 0666, false},                     // a group the user is not in
+        {"STN_B", UnprivilegedId, UnprivilegedId, 0600, false},        // the user's own: replaced as usual
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteLinesFile(dir.file(c.name), {"old"}));
+        ASSERT_EQ(::chown(dir.file(c.name).c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(dir.file(c.name).c_str(), c.mode), 0);
+    }
+    for (const Case& c : cases)
+        if (c.byRoot) {
+            EXPECT_TRUE(WriteLinesFile(dir.file(c.name), {"new", c.name})) << c.name;
+        }
+    const int code = RunAsUnprivilegedUser([&] {
+        int wrong = 0;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (!cases[i].byRoot && !WriteLinesFile(dir.file(cases[i].name), {"new", cases[i].name})) wrong |= 1 << i;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(BytesOf(dir.file(c.name)), "new\r\n" + c.name + "\r\n");
+    }
+    EXPECT_EQ(Entries(dir.path()).size(), std::size(cases));
+}
+
 TEST(FileReplace, PermissionBitsAndSymbolicLinksStay) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
@@ -203,34 +287,126 @@ TEST(FileReplace, ReadOnlyFilesAndClosedFoldersAsBefore) {
 }
 
 TEST(FileReplace, TheTemporaryNameIsNoDataName) {
-    struct Case {
-        std::string target;
-        std::string temp;
+    const auto isHex = [](const std::string& t) {
+        return t.size() == 16 && t.find_first_not_of("0123456789abcdef") == std::string::npos;
     };
-    const Case cases[] = {
-        {"/p/SURVEY/STN_A", ".STN_A.tmp"},
-        {"/p/SVYBAK/20240506/1_STN_A/STN_A.B12", ".STN_A.B12.tmp"},
-        {"/p/SURVEY/STN_A._", ".STN_A._.tmp"},
-        {"/p/SURVEY/STN_A.~", ".STN_A.~.tmp"},
-        {"COORDLIB.TXT", ".COORDLIB.TXT.tmp"},
-        {"/prog/BAKHIST.TXT", ".BAKHIST.TXT.tmp"},
-    };
-    for (const Case& c : cases) {
-        const std::string temp = ReplacementTempName(c.target);
-        EXPECT_EQ(temp, c.temp);
-        EXPECT_TRUE(IsReplacementTempName(temp)) << temp;
-        EXPECT_TRUE(IsReplacementTempName("/p/SURVEY/" + temp)) << temp;
+    const std::string targets[] = {"/p/SURVEY/STN_A", "/p/SVYBAK/20240506/1_STN_A/STN_A.B12", "/p/SURVEY/STN_A._",
+                                   "/p/SURVEY/STN_A.~", "COORDLIB.TXT", "/prog/BAKHIST.TXT", "/p/SURVEY/.STN_A.tmp"};
+    for (const std::string& target : targets) {
+        const std::string name = target.substr(target.rfind('/') + 1);
+        const std::string temp = ReplacementTempName(target);
+        SCOPED_TRACE(temp);
+        const std::string head = "." + name + ".save-";
+        ASSERT_EQ(temp.compare(0, head.size(), head), 0);
+        ASSERT_EQ(temp.size(), head.size() + 16 + 4);
+        EXPECT_TRUE(isHex(temp.substr(head.size(), 16)));
+        EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
+        EXPECT_TRUE(IsReplacementTempName(temp));
+        EXPECT_TRUE(IsReplacementTempName("/p/SURVEY/" + temp));
+        // A name of its own for every save.
+        EXPECT_NE(ReplacementTempName(target), temp);
     }
-    for (const char* name : {"STN_A", "STN_A.tmp", ".tmp", ".STN_A", ".STN_A.tm", "STN_A.B1", "/p/.SURVEY/STN_A"})
+    // Only that form: a user's dot files, ".tmp" ones too, are data.
+    for (const char* name : {"STN_A", "STN_A.tmp", ".tmp", ".STN_A", ".STN_A.tm", "STN_A.B1", "/p/.SURVEY/STN_A",
+                             ".STN_A.tmp", ".STN_A.TMP", ".COORDLIB.TXT.tmp", ".STN_A.save-.tmp",
+                             ".STN_A.save-0123456789abcdeg.tmp", ".STN_A.save-0123456789ABCDEF.tmp",
+                             ".STN_A.save-0123456789abcde.tmp", ".STN_A.save-0123456789abcdef.TMP",
+                             ".save-0123456789abcdef.tmp", "STN_A.save-0123456789abcdef.tmp"})
         EXPECT_FALSE(IsReplacementTempName(name)) << name;
-    EXPECT_TRUE(IsReplacementTempName(".STN_A.TMP"));
 
     // A long name is cut to fit one file name, never inside a character.
     std::string longName;
     while (longName.size() < 260) longName += "测站";
     const std::string temp = ReplacementTempName("/p/SURVEY/" + longName);
     EXPECT_LE(temp.size(), 255u);
+    EXPECT_GT(temp.size(), 250u);
     EXPECT_TRUE(IsReplacementTempName(temp));
-    EXPECT_EQ(longName.compare(0, temp.size() - 5, temp, 1, temp.size() - 5), 0);
-    EXPECT_EQ((temp.size() - 5) % 3, 0u);  // whole three-byte characters
+    const std::size_t kept = temp.size() - 1 - 6 - 16 - 4;
+    EXPECT_EQ(longName.compare(0, kept, temp, 1, kept), 0);
+    EXPECT_EQ(kept % 3, 0u);  // whole three-byte characters
+}
+
+// A station may be named ".STN_A.tmp", and other dot files may sit beside a file: a save
+// removes none of them, only its own kind's leftovers that no live save holds.
+TEST(FileReplace, ASaveRemovesNoFileButItsOwnUnheldLeftovers) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string file = dir.file("STN_A");
+    const std::vector<std::string> userFiles = {".STN_A.tmp", ".STN_A.TMP", ".STN_A.save-.tmp", ".STN_A"};
+    for (const std::string& name : userFiles) std::ofstream(dir.file(name)) << "*" << name << "\r\nCONTROL\r\n";
+    const std::string left = dir.file(ReplacementTempName(file));
+    std::ofstream(left) << "cut";
+    const std::string held = dir.file(ReplacementTempName(file));
+    std::ofstream(held) << "being written";
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);  // as a save running elsewhere holds it
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WriteLinesFile(file, MarkedLines('a', 10 + i)));
+    EXPECT_EQ(BytesOf(file), CrLfText(MarkedLines('a', 12)));
+    for (const std::string& name : userFiles) EXPECT_EQ(BytesOf(dir.file(name)), "*" + name + "\r\nCONTROL\r\n");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(BytesOf(held), "being written");
+
+    ::close(holder);
+    ASSERT_TRUE(WriteLinesFile(file, MarkedLines('b', 1)));
+    EXPECT_FALSE(fs::exists(held));
+    std::vector<std::string> expected = userFiles;
+    expected.push_back("STN_A");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir.path()), expected);
+}
+
+// Two or three program instances on one folder: every save that says so has put its whole
+// text in place, and whoever reads the file meanwhile gets one whole text. Small texts
+// meet the most races between the savers' steps, large ones the longest writes.
+TEST(FileReplace, SaversAtOnceLeaveAndShowOnlyWholeTexts) {
+    const struct { int lines; int saves; } cases[] = {{100, 200}, {40000, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const std::string file = dir.file("COORDLIB.TXT");
+        const std::vector<std::string> texts = {CrLfText(MarkedLines('a', c.lines)),
+                                                CrLfText(MarkedLines('b', c.lines * 3 / 4)),
+                                                CrLfText(MarkedLines('c', c.lines * 5 / 4))};
+        ASSERT_TRUE(ReplaceFileBytes(file, texts[0]));
+        const auto whole = [&](const std::string& now) {
+            return std::find(texts.begin(), texts.end(), now) != texts.end();
+        };
+
+        std::vector<pid_t> savers;
+        for (const std::string& text : texts) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                // Each saver also reads right after its save, when a stolen temporary shows.
+                int faults = 0;
+                for (int i = 0; i < c.saves; ++i) {
+                    if (!ReplaceFileBytes(file, text)) ++faults;
+                    if (!whole(BytesOf(file))) ++faults;
+                }
+                ::_exit(std::min(faults, 99));
+            }
+            savers.push_back(pid);
+        }
+        int reads = 0;
+        int cut = 0;
+        std::vector<int> faults(savers.size(), -1);
+        for (std::size_t running = savers.size(); running > 0;) {
+            ++reads;
+            if (!whole(BytesOf(file))) ++cut;
+            for (std::size_t k = 0; k < savers.size(); ++k) {
+                int status = 0;
+                if (faults[k] >= 0 || ::waitpid(savers[k], &status, WNOHANG) != savers[k]) continue;
+                faults[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+                --running;
+            }
+        }
+        EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+        // Per saver: saves that failed and reads of a cut text.
+        EXPECT_EQ(faults, std::vector<int>(savers.size(), 0));
+        EXPECT_TRUE(whole(BytesOf(file)));
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"COORDLIB.TXT"});
+    }
 }

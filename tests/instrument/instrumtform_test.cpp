@@ -22,7 +22,9 @@
 #include "platform/ui/qt_text.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/sim/instrument_simulator.h"
+#include "tests/instrument/test_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_child.h"
 #include "tests/support/test_clocks.h"
 
 #include <algorithm>
@@ -310,6 +312,58 @@ TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
     Click(*w, "Button11");
     // Hz read 90°30' where the telescope pointed (0) when the backsight was set.
     EXPECT_EQ(Text(*w, "Edit5"), "100.503000");
+}
+
+// An INSTLIB.TXT its user may write but not read (root reads everything, so the window is
+// the plain user's): written from what could be read, every other instrument's line would
+// go. Closing keeps it whole and says which file it could not read; a library that cannot
+// be written is told the same way as the settings file.
+TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const int code = RunAsUnprivilegedUser([] {
+        App();
+        TempDir program;
+        WriteLines(program.file("instParam.txt"), {"1.3.1", "仪器通信与棱镜参数:", "COM5,9600,8,0,1,3",
+                                                   "Leica,TS30,365021,2,0,0,3000,1000", "1,0,0,0"});
+        const std::string lib = program.file("INSTLIB.TXT");
+        std::vector<std::string> before;
+        for (int i = 0; i < 40; ++i) before.push_back("Leica,TS30," + std::to_string(1000 + i) + ",1,0,0,500,1000,COM5,9600,8,0,1,5");
+        WriteLines(lib, before);
+        if (::chmod(lib.c_str(), 0200) != 0) return 1;
+
+        ManualClock clock;
+        ScriptedDialogs dialogs;
+        TInstrumentState state;
+        auto driver = std::make_unique<TTestDriver>(clock, dialogs);
+        driver->Brand = "Leica";
+        driver->Model = "TS30";
+        driver->SerialNumber = "365021";
+        driver->Connected = true;
+        state.CurrentDriver = std::move(driver);
+        int wrong = 0;
+        {
+            auto w = CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{&clock, &dialogs},
+                                                        InstrumentDriverCatalog());
+            dialogs.acknowledge("读取仪器库失败！\r" + lib);
+            w->close();
+        }
+        if (dialogs.remaining() != 0 || dialogs.askedCount() != 1) wrong |= 2;
+        if (LoadListIfExists(program.file("instParam.txt")).size() != 5) wrong |= 4;  // the settings still go
+        if (::chmod(lib.c_str(), 0600) != 0 || LoadListIfExists(lib) != before) wrong |= 8;
+
+        // A library that can be read but not written: told as the settings file is.
+        if (::chmod(lib.c_str(), 0400) != 0) return wrong | 16;
+        {
+            auto w = CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{&clock, &dialogs},
+                                                        InstrumentDriverCatalog());
+            dialogs.acknowledge("保存仪器库失败！\r" + lib);
+            w->close();
+        }
+        if (dialogs.remaining() != 0 || dialogs.askedCount() != 2 || LoadListIfExists(lib) != before) wrong |= 32;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // ---- a SET instrument that names itself differently from its box

@@ -11,6 +11,7 @@
 #include "measuring/point_learning.h"
 #include "tests/measuring/run_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged_child.h"
 
 using namespace runtest;
 using namespace rondavo;
@@ -145,4 +146,41 @@ TEST(LearnedRun, ALibraryThatCannotBeSavedIsToldAndKept)
     for (const auto& e : std::filesystem::directory_iterator(b.project.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"COORDLIB.TXT", "SURVEY", "SVYBAK"}));
+}
+
+// A library its user may write but not read (root reads everything, so the run is the
+// plain user's): written from what could be read, it would lose every group. The run's
+// end keeps it whole and says which file it could not read.
+TEST(LearnedRun, ALibraryThatCannotBeReadIsToldAndKeptWhole)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const int code = RunAsUnprivilegedUser([] {
+        int wrong = 0;
+        RunBench b;
+        b.Automatic({ThreeTargets111});
+        b.run->Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
+        const std::string lib = b.Path(CoordLibFileName);
+        {
+            std::ofstream out(lib, std::ios::binary);
+            out << CoordLibHeaderLine() << "\r\nOLD\r\n";
+            for (int i = 0; i < 3000; ++i) out << "P" << i << ",100.0000,200.0000,3.00000,77,\r\n";
+        }
+        const std::vector<std::string> before = FileLines(lib);
+        if (before.size() != 3002 || ::chmod(lib.c_str(), 0200) != 0) return 1;
+
+        b.dialogs.acknowledge("读取坐标库失败！\r" + lib);
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        if (!b.Finished()) wrong |= 2;
+        if (b.dialogs.remaining() != 0 || b.dialogs.askedCount() != 2) wrong |= 4;
+        if (!std::filesystem::exists(b.Path("SURVEY/STN_A"))) wrong |= 8;
+        if (::chmod(lib.c_str(), 0600) != 0 || FileLines(lib) != before) wrong |= 16;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(b.project.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (names != std::vector<std::string>{"COORDLIB.TXT", "SURVEY", "SVYBAK"}) wrong |= 32;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
 }

@@ -161,6 +161,21 @@ TEST_F(RestoreTest, AnEmptyRestoreWritesNothing)
     EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
 }
 
+// A set backup that is there but cannot be read (every read fails, as on a failing card):
+// no station without that set is written, and the backup is named for the notice.
+TEST_F(RestoreTest, ABackupThatCannotBeReadWritesNothingAndIsNamed)
+{
+    fs::copy(DataDir + "/backup/3_S1", runFolder);
+    fs::remove(runFolder + "/S1.B2");
+    fs::create_symlink("/proc/self/mem", runFolder + "/S1.B2");
+    std::string unwritten = "old";
+    std::string unreadable;
+    EXPECT_EQ(RestoreStationFile(state, runFolder, "S1", 45418.5, &unwritten, &unreadable), "");
+    EXPECT_EQ(unwritten, "");
+    EXPECT_EQ(unreadable, runFolder + "/S1.B2");
+    EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
+}
+
 class ContinueTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
@@ -192,6 +207,23 @@ TEST_F(ContinueTest, AStationOutsideSurveyMakesItsFolderTheProject)
     ASSERT_TRUE(ContinueStation(state, nullptr, dir.file("Loose/S1")).loaded);
     // The folder, never the file itself: later saves go to Loose/SURVEY.
     EXPECT_EQ(state.ProjectDir, dir.file("Loose"));
+}
+
+// Saved again by a Windows editor, the station file starts with a byte-order mark: 续测
+// takes it as the same station.
+TEST_F(ContinueTest, AStationFileWithAByteOrderMarkIsTaken)
+{
+    fs::create_directories(dir.file("Prj/SURVEY"));
+    std::ifstream in(DataDir + "/project/S1", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteFile(dir.file("Prj/SURVEY/S1"), "\xEF\xBB\xBF" + text);
+    const TContinueOutcome out = ContinueStation(state, nullptr, dir.file("Prj/SURVEY/S1"));
+    ASSERT_TRUE(out.loaded) << out.message;
+    EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"S1", "A", "B", "C"}));
+    EXPECT_EQ(state.SetRecords.size(), 2u);
+    EXPECT_EQ(state.SetRecordsStation, "S1");
+    EXPECT_EQ(out.header[12].str(), "S1");
+    EXPECT_EQ(out.page.observer, "ZHANG SAN");
 }
 
 TEST_F(ContinueTest, AMissingOrBrokenFileChangesNothing)

@@ -7,6 +7,7 @@
 #include "measuring/run_files.h"
 #include "measuring/station_save.h"
 #include "tests/measuring/run_fixture.h"
+#include "tests/support/unprivileged_child.h"
 
 using namespace rondavo;
 using namespace runtest;
@@ -51,6 +52,31 @@ TEST(RunFiles, RunFoldersOfADayAndTheirHistory)
 
     BackupInstrumentInfo(*b.run);
     EXPECT_EQ(FileLines(b.state.TaskDir + "/BAKINST.TXT"), (std::vector<std::string>{"CONTROL,,,,,,,", ",", "晴"}));
+}
+
+// A day's history its user may write but not read (root reads everything, so the run is
+// the plain user's): written from nothing it would lose the day's earlier runs. It is kept
+// and told; the run's folder is made all the same.
+TEST(RunFiles, AHistoryThatCannotBeReadIsToldAndKept)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const int code = RunAsUnprivilegedUser([] {
+        RunBench b;
+        b.state.StationName = "STN_A";
+        CreateBackup(*b.run);
+        CreateBackup(*b.run);
+        const std::string history = Day(b) + "/BAKHIST.TXT";
+        const std::vector<std::string> before = FileLines(history);
+        if (before.size() != 2 || ::chmod(history.c_str(), 0200) != 0) return 1;
+        b.dialogs.acknowledge("读取备份记录失败！\r" + history);
+        CreateBackup(*b.run);
+        int wrong = 0;
+        if (b.dialogs.remaining() != 0 || b.dialogs.askedCount() != 1) wrong |= 2;
+        if (b.state.TaskDir != b.RunFolder("3_STN_A") || !fs::is_directory(b.state.TaskDir)) wrong |= 4;
+        if (::chmod(history.c_str(), 0600) != 0 || FileLines(history) != before) wrong |= 8;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(RunFiles, ARunFolderThatCannotBeMade)

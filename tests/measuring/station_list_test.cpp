@@ -122,6 +122,20 @@ TEST_F(StationListTest, ASaveTemporaryIsNoStationAndGoesWithTheNextSave)
     EXPECT_EQ(ReadFile(survey + "/S1"), before);
 }
 
+// Station names may start with a dot: ".S1.tmp" is a station like any other, listed, and
+// saves of S1 beside it never touch it.
+TEST_F(StationListTest, AStationNamedLikeATemporaryIsListedAndSurvivesSavesBesideIt)
+{
+    const std::string own = survey + "/.S1.tmp";
+    const std::string text = StationWithSets(".S1.tmp", {{"2024-05-07 08:00:00", "08:30:00"}});
+    WriteFile(own, text);
+    EXPECT_EQ(StationFileList(survey, false, false), (Names{".S1.tmp", "BROKEN", "S1", "S1.1", "S2", "SVYPARAMS.TXT"}));
+    EXPECT_EQ(StationFileList(survey, false, true), (Names{".S1.tmp", "S1.1", "S1", "S2", "BROKEN", "SVYPARAMS.TXT"}));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WriteLinesFile(survey + "/S1", LoadListIfExists(survey + "/S1")));
+    EXPECT_EQ(ReadFile(own), text);
+    EXPECT_EQ(StationFileList(survey, false, false).front(), ".S1.tmp");
+}
+
 // As on a full card: station saves and set backups that cannot be written whole leave no
 // empty or cut file to be listed as a station or restored as a set, and use up no number.
 TEST_F(StationListTest, AFailedSaveLeavesNoFileBehind)

@@ -1,6 +1,7 @@
 // Task files: writing and reading back, the first free name of the run's file, the blocks
 // of a hand-edited file, and what opening one does to the station's point list.
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,28 @@ TEST(TaskFile, OpeningKeepsRecordedNamesAndChangesNothingWhenEmpty)
 
     state.SetRecords.clear();
     ASSERT_TRUE(LoadTaskFile(state, dir.file("t.tsk")));
+    EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"STN_B"}));
+}
+
+// An editor's byte-order mark is no part of the station name; a file that is there but
+// cannot be read (every read fails, as on a failing card) changes nothing and says so.
+TEST(TaskFile, AByteOrderMarkIsNothingAndAnUnreadableFileIsTold)
+{
+    TempDir dir;
+    WriteFile(dir.file("t.tsk"), "\xEF\xBB\xBFSTN_B\r\n1\r\n2,0,0\r\nQ1,100,1.5,1\r\n");
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("bad.tsk"));
+    TRondavoState state;
+    state.StationName = "STN_A";
+    state.TaskList = TwoSetsOfThree();
+    std::string notice = "old";
+    EXPECT_FALSE(LoadTaskFile(state, dir.file("bad.tsk"), &notice));
+    EXPECT_EQ(notice, "读取任务文件失败！\r" + dir.file("bad.tsk"));
+    EXPECT_EQ(state.TaskList, TwoSetsOfThree());
+    EXPECT_EQ(state.StationName, "STN_A");
+
+    ASSERT_TRUE(LoadTaskFile(state, dir.file("t.tsk"), &notice));
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(state.StationName, "STN_B");
     EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"STN_B"}));
 }
 

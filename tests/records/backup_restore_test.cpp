@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,37 @@ TEST(BackupRestore, NothingToRestore) {
     }
     EXPECT_TRUE(RestoreStationFromBackup("/nonexistent/run/folder").empty());
     EXPECT_TRUE(RestoreStationFromBackup("").empty());
+}
+
+// A backup there but not readable (a failing card's EIO; here a link to a file whose every
+// read fails) would drop its set from the rebuilt station without a word: nothing is
+// rebuilt, and the file is named. A byte-order mark an editor put in front is nothing.
+TEST(BackupRestore, ABackupThatCannotBeReadRestoresNothingAndIsNamed) {
+    for (const std::string failing : {"S.B2", BackupStationFileName}) {
+        SCOPED_TRACE(failing);
+        ScratchFolder run;
+        run.Write(BackupStationFileName, StationHeaderToLines(Header()));
+        for (int k = 0; k < 3; ++k) run.Write("S.B" + std::to_string(k + 1), Backup({"S", "A"}, Set(1.5f + k, 1), k));
+        Lines marked = Backup({"S", "A"}, Set(1.5f, 1), 0);
+        marked[0] = "\xEF\xBB\xBF" + marked[0];
+        run.Write("S.B1", marked);
+        TstationReadResult read;
+        std::string unreadable = "old";
+        Lines points;
+        TstnSurveydata data;
+        ASSERT_TRUE(LinesToStation(RestoreStationFromBackup(run.Path(), &read, &unreadable), points, data, false).ok);
+        EXPECT_EQ(points, (Lines{"S", "A"}));
+        EXPECT_EQ(data.size(), 3u);
+        EXPECT_TRUE(read.ok);
+        EXPECT_EQ(unreadable, "");
+
+        std::filesystem::remove(run.File(failing));
+        std::filesystem::create_symlink("/proc/self/mem", run.File(failing));
+        EXPECT_TRUE(RestoreStationFromBackup(run.Path(), &read, &unreadable).empty());
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.message, run.File(failing) + ": the file cannot be read");
+        EXPECT_EQ(unreadable, run.File(failing));
+    }
 }
 
 TEST(BackupRestore, ABrokenBackupRestoresNothingAndSaysWhy) {
