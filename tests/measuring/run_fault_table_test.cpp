@@ -546,7 +546,9 @@ TEST(RunSetEndPause, SetAgainOrCancelThereActsAtOnceWithoutReadingTheWeather)
         EXPECT_EQ(sets[0].temperature, 0.0f);
         EXPECT_EQ(sets[0].pressure, 0.0f);
         ExpectOnlyCleanReadings(TstnSurveydata(sets.begin() + 1, sets.end()), clean);
-        if (!c.forGood) EXPECT_EQ(sets.back().temperature, clean.sets[1].temperature);
+        if (!c.forGood) {
+            EXPECT_EQ(sets.back().temperature, clean.sets[1].temperature);
+        }
     }
 }
 
