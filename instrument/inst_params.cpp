@@ -5,7 +5,7 @@
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 
-#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -90,17 +90,16 @@ std::vector<std::string> BuildInstParamLines(const TPortLine& port, const TInstr
     return lines;
 }
 
-std::vector<std::string> ReadInstParamLines(const std::string& programDir, bool* fromFile)
+std::vector<std::string> ReadInstParamLines(const std::string& programDir, bool* fromFile, bool* unreadable)
 {
-    const std::string path = JoinPath(programDir, InstParamFileName, "");
-    std::ifstream probe(path, std::ios::binary);
-    const bool exists = static_cast<bool>(probe);
-    probe.close();
+    TFileLines read = ReadLinesFile(JoinPath(programDir, InstParamFileName, ""));
     if (fromFile)
-        *fromFile = exists;
-    if (!exists)
+        *fromFile = read.state == TFileRead::Read;
+    if (unreadable)
+        *unreadable = read.state == TFileRead::Unreadable;
+    if (read.state != TFileRead::Read)
         return DefaultInstParamLines();
-    return LoadListIfExists(path);
+    return std::move(read.lines);
 }
 
 void LoadPrismList(const std::vector<std::string>& paramLines, std::vector<std::string>& names,

@@ -73,8 +73,9 @@ std::vector<std::string> BuildInstParamLines(const TPortLine& port, const TInstr
                                              const std::vector<TPrismLine>& prisms);
 
 // The lines of instParam.txt in programDir, or the built-in lines when there is no such
-// file (fromFile tells which).
-std::vector<std::string> ReadInstParamLines(const std::string& programDir, bool* fromFile = nullptr);
+// file or it cannot be read (fromFile tells which; unreadable that it is there all the same).
+std::vector<std::string> ReadInstParamLines(const std::string& programDir, bool* fromFile = nullptr,
+                                            bool* unreadable = nullptr);
 
 // ---- the prism list
 

@@ -36,7 +36,7 @@ std::string Tform_prj::SettingsFilePath()
 bool Tform_prj::SaveSettings()
 {
     const std::string path = SettingsFilePath();
-    if (programDir_.empty() || !WriteLinesFile(path, GetSettingsLines())) {
+    if (programDir_.empty() || keepUnreadSettings_ || !WriteLinesFile(path, GetSettingsLines())) {
         OnSettingsNotWritten(path);
         return false;
     }

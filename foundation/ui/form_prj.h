@@ -19,6 +19,8 @@
 class QCloseEvent;
 
 inline constexpr char LastProjectFileName[] = "LASTPRJ.TXT";
+// Told when a window finds its settings file there but cannot read it; the path follows.
+inline constexpr char SettingsUnreadableNotice[] = "读取设置文件失败！\r";
 
 class Tform_prj : public QWidget {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     virtual bool FormClose();
 
     // Writes GetSettingsLines to SettingsFilePath, replacing the file; false when it could
-    // not be written (OnSettingsNotWritten is told).
+    // not be written, or was kept because it could not be read (OnSettingsNotWritten is told).
     bool SaveSettings();
     // The program folder joined with GetSettingsFileName.
     std::string SettingsFilePath();
@@ -65,12 +67,16 @@ signals:
 protected:
     // The settings file could not be written; the window decides how to tell the user.
     virtual void OnSettingsNotWritten(const std::string& path);
+    // The window found its settings file there but could not read it: closing keeps the file
+    // as it is rather than replace it with settings made without it.
+    void KeepUnreadSettings() { keepUnreadSettings_ = true; }
 
     // Runs FormClose; the window stays open when it refuses.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     std::string programDir_;
+    bool keepUnreadSettings_ = false;
 };
 
 // Constructs a window on the base and runs its creation step.

@@ -537,7 +537,13 @@ std::string Tinstrumtform::GetSettingsFileName()
 void Tinstrumtform::LoadSettings()
 {
     bool fromFile = false;
-    std::vector<std::string> lines = ReadInstParamLines(ProgramDir(), &fromFile);
+    bool unreadable = false;
+    std::vector<std::string> lines = ReadInstParamLines(ProgramDir(), &fromFile, &unreadable);
+    if (unreadable) {
+        // The window shows its defaults; the file keeps the user's prisms and port.
+        KeepUnreadSettings();
+        if (services_.dialogs) services_.dialogs->notice("", SettingsUnreadableNotice + SettingsFilePath());
+    }
     if (!fromFile) lines.clear();
     instrum::TInstrumControls c = ReadControls();
     const auto rows = instrum::LoadSettings(c, lines, ProgramDir());

@@ -162,8 +162,15 @@ bool TrondavoForm::LoadStartupSettings()
 
 bool TrondavoForm::ReadSettingsFile(const std::string& path)
 {
-    if (!IsExistingFile(path)) return false;
-    const std::vector<std::string> lines = LoadListIfExists(path);
+    const TFileLines read = ReadLinesFile(path);
+    if (read.state == TFileRead::Unreadable) {
+        // The window keeps its defaults; the file keeps the user's limits and project.
+        if (path == SettingsFilePath()) KeepUnreadSettings();
+        context_.dialogs->notice("", SettingsUnreadableNotice + path);
+        return false;
+    }
+    if (read.state != TFileRead::Read) return false;
+    const std::vector<std::string>& lines = read.lines;
     const TParsedSettings p = ParseSettings(lines, state_->MeasLimits, stationPage_->ReadControls());
     state_->MeasLimits = p.limits;
     stationPage_->ShowControls(p.controls);

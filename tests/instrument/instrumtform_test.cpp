@@ -366,6 +366,40 @@ TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
     EXPECT_EQ(code, 0);
 }
 
+// An instParam.txt its user may write but not read: the window shows its defaults and says
+// which file it could not read; closing keeps the file (its port and prisms) rather than
+// write those defaults over it, and says the settings were not saved.
+TEST(InstrumtformSettings, ASettingsFileThatCannotBeReadIsToldAndKeptWhole)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const int code = RunAsUnprivilegedUser([] {
+        App();
+        TempDir program;
+        const std::string file = program.file("instParam.txt");
+        const std::vector<std::string> before{"1.3.1", "仪器通信与棱镜参数:", "COM5,9600,8,0,1,3",
+                                              "Leica,TS30,365021,2,0,0,3000,1000", "1,0,0,0", "7,-30,0,0"};
+        WriteLines(file, before);
+        if (::chmod(file.c_str(), 0200) != 0) return 1;
+
+        ManualClock clock;
+        ScriptedDialogs dialogs;
+        TInstrumentState state;
+        int wrong = 0;
+        {
+            dialogs.acknowledge("读取设置文件失败！\r" + file);
+            auto w = CreateProjectWindow<Tinstrumtform>(program.path(), state, TDriverServices{&clock, &dialogs},
+                                                        InstrumentDriverCatalog());
+            if (dialogs.remaining() != 0) wrong |= 2;
+            dialogs.acknowledge("保存设置文件失败！\r" + file);
+            w->close();
+        }
+        if (dialogs.remaining() != 0 || dialogs.askedCount() != 2) wrong |= 4;
+        if (::chmod(file.c_str(), 0600) != 0 || LoadListIfExists(file) != before) wrong |= 8;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // ---- a SET instrument that names itself differently from its box
 
 class SetInstrumtformTest : public InstrumtformTest {

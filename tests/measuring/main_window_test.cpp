@@ -22,6 +22,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_clocks.h"
+#include "tests/support/unprivileged_child.h"
 
 using namespace rondavo;
 
@@ -97,6 +98,42 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder)
     EXPECT_EQ(lines[4], "STN_A,,,0,12.0,1013.0,0,2,1");
     EXPECT_EQ(lines[5], "");
     EXPECT_FALSE(std::filesystem::exists(program.file("SURVEY")));
+}
+
+// A SVYPARAMS.TXT its user may write but not read (root reads everything, so the window is
+// the plain user's): the window starts with its own limits on the path page and names the
+// file; closing keeps the file rather than write those defaults over the user's limits.
+TEST(MainWindowSettings, ASettingsFileThatCannotBeReadIsToldAndKeptWhole)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const int code = RunAsUnprivilegedUser([] {
+        TestApp();
+        TempDir program;
+        const std::string file = program.file("SVYPARAMS.TXT");
+        const std::vector<std::string> before{"0,1", "1,1,12,11,7,10,1,4", "2,6,6", "1,2,4,2",
+                                              "STN_Q,Zhang San,Li,1,20.5,990.0,1.61,3,0", "", "1,0,0",
+                                              "1,0,0,0,1.7,B"};
+        if (!WriteLinesFile(file, before) || ::chmod(file.c_str(), 0200) != 0) return 1;
+        ScriptedDialogs dialogs;
+        ManualClock clock{45356.5};
+        TRondavoServices services;
+        services.dialogs = &dialogs;
+        services.clock = &clock;
+        int wrong = 0;
+        {
+            dialogs.acknowledge("读取设置文件失败！\r" + file);
+            auto form = TrondavoForm::Create(program.path(), services);
+            if (dialogs.remaining() != 0) wrong |= 2;
+            if (form->State().MeasLimits.closureLimit != 8) wrong |= 4;  // the designed limits
+            dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+            dialogs.acknowledge("保存设置文件失败！\r" + file);
+            if (!form->close()) wrong |= 8;
+        }
+        if (dialogs.remaining() != 0) wrong |= 16;
+        if (::chmod(file.c_str(), 0600) != 0 || LoadListIfExists(file) != before) wrong |= 32;
+        return wrong;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(MainWindowTest, SettingsFileFillsTheControlsWithoutRunningTheirHandlers)
