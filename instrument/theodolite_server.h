@@ -144,9 +144,9 @@ public:
     virtual double GetInstrumentHeight();
     virtual void SetStakeoutPoint(const std::string& name, const coor_3& point);
     // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no
-    // reading. True when a usable reply came: complete, not refused, of the weather's kind,
-    // both values numbers within the air's range (IsAirWeather). The offline driver keeps
-    // its values: true.
+    // reading. True when a usable reply came: complete, not refused, of the weather's kind
+    // where the reply tells its kind (SET), both values numbers within the air's range
+    // (IsAirWeather). The offline driver keeps its values: true.
     virtual bool GetAtmosphere(coor_2& tp);
     // True when the instrument took the weather (the offline driver has none to take: true).
     virtual bool SetAtmosphere(double temperature, double pressure);
