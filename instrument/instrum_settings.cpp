@@ -330,6 +330,8 @@ TTestResult ReadTestResult(TTheodoliteServer& driver)
     return r;
 }
 
+namespace {
+
 TTestResult FailedTestResult()
 {
     // The reply fields may still hold an earlier request's values: none of them is shown.
@@ -337,6 +339,8 @@ TTestResult FailedTestResult()
     r.reply = TestFailedText;
     return r;
 }
+
+}  // namespace
 
 TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
                               const std::vector<std::string>& batch)

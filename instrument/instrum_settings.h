@@ -164,13 +164,11 @@ inline constexpr char TestFailedText[] = "测试失败，保留原等待时间";
 // Runs one test on the driver and reads the results. Distance and face change set the
 // driver's waits from their durations on the driver's clock; when the distance or face
 // change failed (no reply, an error code, the user's No) the waits stay as they were and
-// the result is FailedTestResult. A batch sends its non-empty lines trimmed, at least
-// 0.5 s apart.
+// the result is TestFailedText with no values. A batch sends its non-empty lines trimmed,
+// at least 0.5 s apart.
 TTestResult RunInstrumentTest(TTheodoliteServer& driver, TTestKind kind, const std::string& command,
                               const std::vector<std::string>& batch);
 
 TTestResult ReadTestResult(TTheodoliteServer& driver);
-// TestFailedText and no values.
-TTestResult FailedTestResult();
 
 }  // namespace instrum

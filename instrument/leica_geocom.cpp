@@ -3,6 +3,7 @@
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
+#include "instrument/weather_range.h"
 
 #include <cmath>
 
@@ -503,23 +504,30 @@ bool TLeicaTPS1000::GetAtmosphere(coor_2& tp)
     // A refused request carries no weather, and a garbled value must not pass for 0 degrees.
     if (rc != 0 || ReplyValues.size() < 4 || !IsNumberText(ReplyValues[1]) || !IsNumberText(ReplyValues[2]))
         return false;
-    tp.x = StrToFloatSafe(ReplyValues[2]);
-    tp.y = StrToFloatSafe(ReplyValues[1]);
+    const double temperature = StrToFloatSafe(ReplyValues[2]);
+    const double pressure = StrToFloatSafe(ReplyValues[1]);
+    // A GeoCOM reply does not say what it answers: a late reply of another request (an
+    // angle reply) is told from the weather only by values no air has.
+    if (!IsAirWeather(temperature, pressure))
+        return false;
+    tp.x = temperature;
+    tp.y = pressure;
     return true;
 }
 
-void TLeicaTPS1000::SetAtmosphere(double temperature, double pressure)
+bool TLeicaTPS1000::SetAtmosphere(double temperature, double pressure)
 {
     TDriverOperation op(*this);
     if (!op)
-        return;
+        return false;
     const int rc = Request("%R1Q,2029:");
-    // The wavelength is the instrument's own; without it the request cannot be built.
-    if (!Usable(rc, 1) || ReplyValues[0].empty())
-        return;
+    // The wavelength is the instrument's own; a refused reply may still carry values, and
+    // a request built from them would hand the instrument a wavelength it never had.
+    if (rc != 0 || ReplyValues.empty() || !IsNumberText(ReplyValues[0]))
+        return false;
     const std::string wavelength = ReplyValues[0];
-    Request("%R1Q,2028:" + wavelength + "," + Fixed(pressure, 3) + "," + Fixed(temperature, 2) + "," +
-            Fixed(temperature, 2));
+    return Request("%R1Q,2028:" + wavelength + "," + Fixed(pressure, 3) + "," + Fixed(temperature, 2) + "," +
+                   Fixed(temperature, 2)) == 0;
 }
 
 bool TLeicaTPS1000::ReadIdentity(bool)

@@ -42,7 +42,7 @@ public:
     double GetInstrumentHeight() override;
     void SetStakeoutPoint(const std::string& name, const coor_3& point) override;
     bool GetAtmosphere(coor_2& tp) override;
-    void SetAtmosphere(double temperature, double pressure) override;
+    bool SetAtmosphere(double temperature, double pressure) override;
     bool ReadIdentity(bool flag) override;
 
 protected:

@@ -3,6 +3,7 @@
 #include "foundation/angles.h"
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
+#include "instrument/weather_range.h"
 
 namespace {
 
@@ -43,14 +44,15 @@ int TsokkiaSet::Query(const std::string& kind, int waitMs)
     return Transact(waitMs, 0, CaptionReceive);
 }
 
-void TsokkiaSet::Setter(const std::string& text)
+bool TsokkiaSet::Setter(const std::string& text)
 {
     TDriverOperation op(*this);
     if (!op)
-        return;
+        return false;
     ExpectReply = false;
     Command = text;
     Transact(500, 0, CaptionReceive);
+    return RequestSent;
 }
 
 bool TsokkiaSet::Usable(int rc, std::size_t n) const
@@ -66,7 +68,9 @@ bool TsokkiaSet::Measured(int rc, const std::string& kind) const
 
 bool TsokkiaSet::ReadDe(std::size_t n)
 {
-    return Usable(Query("De"), n);
+    // A late reply to an earlier query can take this one's place; its fields are no
+    // heights or weather, and a setter built from them would write them into the instrument.
+    return Usable(Query("De"), n) && LastKind == "De";
 }
 
 void TsokkiaSet::ParseReply()
@@ -268,19 +272,23 @@ bool TsokkiaSet::GetAtmosphere(coor_2& tp)
     // A garbled field must not pass for 0 degrees or 0 hPa.
     if (!op || !ReadDe(4) || !IsNumberText(ReplyValues[2]) || !IsNumberText(ReplyValues[3]))
         return false;
-    tp.x = StrToFloatSafe(ReplyValues[2]);
-    tp.y = StrToFloatSafe(ReplyValues[3]);
+    const double temperature = StrToFloatSafe(ReplyValues[2]);
+    const double pressure = StrToFloatSafe(ReplyValues[3]);
+    if (!IsAirWeather(temperature, pressure))
+        return false;
+    tp.x = temperature;
+    tp.y = pressure;
     return true;
 }
 
-void TsokkiaSet::SetAtmosphere(double temperature, double pressure)
+bool TsokkiaSet::SetAtmosphere(double temperature, double pressure)
 {
     TDriverOperation op(*this);
-    if (!op)
-        return;
-    if (ReadDe(2))
-        Setter("/De " + ReplyValues[0] + "," + ReplyValues[1] + "," + Fixed(temperature, 2) + "," +
-               Fixed(pressure, 2) + ",,,");
+    if (!op || !ReadDe(2))
+        return false;
+    // The setter gets no reply: written to the line is all the instrument ever says.
+    return Setter("/De " + ReplyValues[0] + "," + ReplyValues[1] + "," + Fixed(temperature, 2) + "," +
+                  Fixed(pressure, 2) + ",,,");
 }
 
 bool TsokkiaSet::ReadIdentity(bool)

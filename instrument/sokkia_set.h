@@ -48,19 +48,20 @@ public:
     double GetInstrumentHeight() override;
     void SetStakeoutPoint(const std::string& name, const coor_3& point) override;
     bool GetAtmosphere(coor_2& tp) override;
-    void SetAtmosphere(double temperature, double pressure) override;
+    bool SetAtmosphere(double temperature, double pressure) override;
     bool ReadIdentity(bool flag) override;
 
 protected:
     // A query: ExpectReply on, LastKind := kind, then Transact.
     int Query(const std::string& kind, int waitMs = 500);
-    // A setter: ExpectReply off (it stays off until the next query), then Transact.
-    void Setter(const std::string& text);
+    // A setter: ExpectReply off (it stays off until the next query), then Transact. True
+    // when it was written to the line: no reply ever says more.
+    bool Setter(const std::string& text);
     // The query that gave rc got a complete reply with at least n fields.
     bool Usable(int rc, std::size_t n) const;
     // A measurement reply of the kind asked for, rearranged, with code 0.
     bool Measured(int rc, const std::string& kind) const;
     // The "De" record (instrument height, reflector height, temperature, pressure)
-    // with at least n fields.
+    // with at least n fields; a reply of another kind is none.
     bool ReadDe(std::size_t n);
 };

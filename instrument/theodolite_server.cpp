@@ -68,8 +68,12 @@ TTheodoliteServer::TDriverOperation::TDriverOperation(TTheodoliteServer& driver)
 
 TTheodoliteServer::TDriverOperation::~TDriverOperation()
 {
-    if (acquired_ && --driver_.BusyDepth == 0)
+    if (!acquired_)
+        return;
+    if (--driver_.BusyDepth == 0)
         driver_.BusyOwner.store(std::thread::id());
+    if (driver_.HoldEnded)
+        driver_.HoldEnded();
 }
 
 // Marks the owning thread as waiting for the user while a box is up.
@@ -136,7 +140,7 @@ bool TTheodoliteServer::SetInstrumentHeight(double) { return false; }
 double TTheodoliteServer::GetInstrumentHeight() { return 0.0; }
 void TTheodoliteServer::SetStakeoutPoint(const std::string&, const coor_3&) {}
 bool TTheodoliteServer::GetAtmosphere(coor_2&) { return true; }
-void TTheodoliteServer::SetAtmosphere(double, double) {}
+bool TTheodoliteServer::SetAtmosphere(double, double) { return true; }
 bool TTheodoliteServer::ReadIdentity(bool) { return false; }
 
 // ---- request cycle
@@ -208,11 +212,13 @@ int TTheodoliteServer::Transact(int waitMs, std::uint8_t readMode, const std::st
     TDriverOperation op(*this);
     if (!op)
         return -1;
+    RequestSent = false;
     // Paused or stopped: the thread is on its way to the gate, nothing more goes out.
     if (UserAbortHere(true) != TUserAbort::None)
         return -1;
     if (Command.empty() || !SendCurrentCommand())
         return -1;
+    RequestSent = true;
     WaitFixed(waitMs <= 0 ? 500 : waitMs, caption);
     if (!ExpectReply)
         return -1;

@@ -144,10 +144,12 @@ public:
     virtual double GetInstrumentHeight();
     virtual void SetStakeoutPoint(const std::string& name, const coor_3& point);
     // tp.x temperature (deg C), tp.y pressure (hPa); left unchanged when there is no
-    // reading. True when a usable reply came: complete, not refused, both values numbers
-    // (the offline driver keeps its values: true).
+    // reading. True when a usable reply came: complete, not refused, of the weather's kind
+    // where the reply tells its kind (SET), both values numbers within the air's range
+    // (IsAirWeather). The offline driver keeps its values: true.
     virtual bool GetAtmosphere(coor_2& tp);
-    virtual void SetAtmosphere(double temperature, double pressure);
+    // True when the instrument took the weather (the offline driver has none to take: true).
+    virtual bool SetAtmosphere(double temperature, double pressure);
     // True when a usable reply came.
     virtual bool ReadIdentity(bool flag);
 
@@ -202,6 +204,12 @@ public:
     // True while some operation holds the driver.
     bool InUse() const { return BusyOwner.load() != std::thread::id(); }
 
+    // Test seam, empty in the program: called on the holding thread each time one of its
+    // holds of the driver ends, nested ones too, after it ended. A test brings a second
+    // caller in there, exactly where a missing hold would let another request come between
+    // a request and the reading of its values. Set it before any thread uses the driver.
+    std::function<void()> HoldEnded;
+
     // ---- waits that the user ends (pausing or stopping the measuring run)
     // Only the requests made on `thread` are affected, so the aiming the user does on the
     // UI thread meanwhile still works. Overdue ends a reply wait that is past its time-out
@@ -244,6 +252,9 @@ protected:
 
     // The user's abort as it applies to the calling thread; marks it ended when it does.
     TUserAbort UserAbortHere(bool overdue);
+
+    // The last Transact wrote its request to the line (a setter's only sign of success).
+    bool RequestSent = false;
 
     TDriverServices Services;
 

@@ -32,7 +32,10 @@ bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatu
     }
     const double p = StrToFloatSafe(pressureText);
     const double t = StrToFloatSafe(temperatureText);
-    driver.SetAtmosphere(t, p);
+    if (!driver.SetAtmosphere(t, p)) {
+        error = WeatherNotSet;
+        return false;
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@ inline constexpr char RefusedDuringRun[] = "测量进行中，不能操作仪器
 inline constexpr char ConnectRefusedDuringRun[] = "测量进行中，不能连接仪器!";
 inline constexpr char WeatherNotNumber[] = "温度和气压必须是数字!";
 inline constexpr char WeatherNotRead[] = "未能从仪器读取温度和气压!";
+inline constexpr char WeatherNotSet[] = "未能把温度和气压设置到仪器!";
 inline constexpr char AtrNotSwitchedOn[] = "仪器未能打开自动照准!";
 inline constexpr char AtrNotSwitchedOff[] = "仪器未能关闭自动照准!";
 inline constexpr char LabelNotConnected[] = "未连接";
@@ -31,7 +32,8 @@ bool DriverConnected(const TTheodoliteServer* driver);
 bool DriverAnswering(const TTheodoliteServer* driver);
 
 // "设": both edits must be numbers, else error gets the notice and nothing is sent (a
-// garbled edit read as 0 would put about +280 ppm on every later distance).
+// garbled edit read as 0 would put about +280 ppm on every later distance). When the
+// instrument did not take the weather, error gets WeatherNotSet.
 bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatureText,
                          const std::string& pressureText, std::string& error);
 

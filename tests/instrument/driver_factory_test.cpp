@@ -244,7 +244,7 @@ TEST(OfflineDriver, EveryInstrumentOperationIsNeutralAndSendsNothing)
     d.SetFace(true);
     d.SetAtrEnabled(true);
     d.SetStakeoutPoint("P", coor_3{});
-    d.SetAtmosphere(20, 1013);
+    EXPECT_TRUE(d.SetAtmosphere(20, 1013));  // no instrument to refuse it
     d.ReadIdentity(false);
     d.Command = "X";
     EXPECT_EQ(d.Transact(500, 0, CaptionReceive), -1);  // no port: nothing sent, no wait

@@ -396,6 +396,12 @@ TEST(DriverFaults, GeoComAtmosphereSaysNoOnEveryBrokenReply)
         {"garbled", sim::GarbledReplyTo("2029"), false, true},
         {"pressure not a number", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,l008.25,18.5,18.5"), false, true},
         {"temperature empty", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1008.25,,18.5"), false, true},
+        // A GeoCOM reply does not say what it answers: only values no air has tell a late
+        // angle reply (code 0, four values) from the weather.
+        {"an angle reply", sim::GarbledReplyTo("2029", "%R1P,0,0:0,1.2,1.5,120.4,0.0"), false, true},
+        {"pressure 0", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,0,18.5,18.5"), false, true},
+        {"colder than air", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1008.25,-60.01,-60.01"), false, true},
+        {"pressure above air", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1200.01,18.5,18.5"), false, true},
         {"cut", sim::CutReplyTo("2029"), true, true},
         {"late", sim::LateReplyTo("2029", kLateMs), true, false},
         {"silent", sim::NoReplyTo("2029"), true, true},
@@ -421,10 +427,103 @@ TEST(DriverFaults, SetAtmosphereSaysNoOnEveryBrokenReply)
         {"garbled", sim::GarbledReplyTo("De"), false, true},
         {"temperature not a number", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5C,1008.25"), false, true},
         {"pressure empty", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5,"), false, true},
+        // Records of another kind, late replies of earlier queries: only "De" is the weather,
+        // whatever its fields would read as.
+        {"an angle record", sim::GarbledReplyTo("De", "Ee 0,0,0,0,90.0000,10.0000"), false, true},
+        {"an angle record with air-like fields", sim::GarbledReplyTo("De", "Ee 0,0,0,1010,90.0000,10.0000"), false,
+         true},
+        {"a distance record", sim::GarbledReplyTo("De", "Ea 0,0,0,0,120.4000,90.0000,10.0000"), false, true},
+        {"a station record", sim::GarbledReplyTo("De", "Da 1000.0000,500.0000,50.0000,1010.0000"), false, true},
+        {"pressure 0", sim::GarbledReplyTo("De", "De 1.5,1.6,0,0"), false, true},
+        {"hotter than air", sim::GarbledReplyTo("De", "De 1.5000,1.6000,70.01,1008.25"), false, true},
+        {"pressure below air", sim::GarbledReplyTo("De", "De 1.5000,1.6000,18.5,299.99"), false, true},
         {"cut", sim::CutReplyTo("De"), true, true},
         {"late", sim::LateReplyTo("De", kLateMs), true, false},
         {"silent", sim::NoReplyTo("De"), true, true},
         {"line closed", sim::CloseOn("De"), false, false},
+    });
+}
+
+// The air's range holds its bounds: the coldest and hottest, lowest and highest weather a
+// station can be set up in is read as it is.
+TEST(DriverFaults, WeatherAtTheBoundsOfTheAirIsRead)
+{
+    const struct {
+        double temperature;
+        double pressure;
+    } bounds[] = {{-60.0, 300.0}, {70.0, 1200.0}};
+    for (const auto& w : bounds) {
+        SCOPED_TRACE(w.temperature);
+        sim::Scene geo = GeoScene();
+        sim::Scene set = SetScene();
+        for (sim::Scene* s : {&geo, &set}) {
+            s->dryTemperature = s->wetTemperature = w.temperature;
+            s->pressure = w.pressure;
+        }
+        SimBench<TLeicaTPS1200> g(geo, kTimeoutS, true, 1);
+        SimBench<TsokkiaSet> k(set, kTimeoutS, true, 1);
+        for (TTheodoliteServer* d : {static_cast<TTheodoliteServer*>(g.driver.get()),
+                                     static_cast<TTheodoliteServer*>(k.driver.get())}) {
+            coor_2 tp{12.5, 1000.0};
+            EXPECT_TRUE(d->GetAtmosphere(tp));
+            EXPECT_EQ(tp.x, w.temperature);
+            EXPECT_EQ(tp.y, w.pressure);
+        }
+    }
+}
+
+// ---- the weather written into the instrument
+
+struct WeatherSetFault {
+    const char* name;
+    std::vector<sim::Fault> faults;
+    Requests sent;  // what reaches the instrument
+    bool taken;
+};
+
+template <class Driver>
+void ExpectWeatherSet(sim::Scene scene, const std::vector<WeatherSetFault>& cases)
+{
+    scene.dryTemperature = scene.wetTemperature = 18.5;
+    scene.pressure = 1008.25;
+    for (const WeatherSetFault& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimBench<Driver> b(scene, kTimeoutS, true, 1);
+        for (const sim::Fault& f : c.faults)
+            b.station.AddFault(f);
+        EXPECT_EQ(b.driver->SetAtmosphere(21.5, 990.5), c.taken);
+        EXPECT_SENT(b, c.sent);
+        // The instrument keeps its weather unless it took the new one.
+        EXPECT_EQ(b.station.scene().pressure, c.taken ? 990.5 : 1008.25);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+    }
+}
+
+TEST(DriverFaults, GeoComWeatherIsSetOnlyWithTheInstrumentsOwnWavelength)
+{
+    const std::string set = "%R1Q,2028:0.658,990.500,21.50,21.50";
+    ExpectWeatherSet<TLeicaTPS1200>(GeoScene(), {
+        {"taken", {}, {"%R1Q,2029:", set}, true},
+        // A reply with an error code may still carry values; none of them is a wavelength.
+        {"refused", {sim::ErrorCodeFor("2029", 1)}, {"%R1Q,2029:"}, false},
+        {"refused with its values", {sim::ErrorCodeFor("2029", 1283, true)}, {"%R1Q,2029:"}, false},
+        {"wavelength not a number", {sim::GarbledReplyTo("2029", "%R1P,0,0:0,x,1008.25,18.5,18.5")},
+         {"%R1Q,2029:"}, false},
+        {"wavelength empty", {sim::GarbledReplyTo("2029", "%R1P,0,0:0,,1008.25,18.5,18.5")}, {"%R1Q,2029:"}, false},
+        {"no values", {sim::GarbledReplyTo("2029", "%R1P,0,0:0")}, {"%R1Q,2029:"}, false},
+        {"setting refused", {sim::ErrorCodeFor("2028", 1)}, {"%R1Q,2029:", set}, false},
+    });
+}
+
+TEST(DriverFaults, SetWeatherIsSetOnlyOverTheInstrumentsOwnHeights)
+{
+    // "/De" writes the heights back as it read them: from a record of another kind it
+    // would set them to that record's fields.
+    ExpectWeatherSet<TsokkiaSet>(SetScene(), {
+        {"taken", {}, {"De", "/De 1.5000,1.6000,21.50,990.50,,,"}, true},
+        {"refused", {sim::ErrorCodeFor("De", 1)}, {"De"}, false},
+        {"an angle record", {sim::GarbledReplyTo("De", "Ee 0,0,0,0,90.0000,10.0000")}, {"De"}, false},
+        {"garbled", {sim::GarbledReplyTo("De")}, {"De"}, false},
     });
 }
 

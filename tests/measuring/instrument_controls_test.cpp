@@ -186,6 +186,29 @@ TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentOnlyFromNumbers)
     EXPECT_DOUBLE_EQ(station.scene().pressure, 990.25);
 }
 
+TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentTellsWhenItWasNotTaken)
+{
+    Connect();
+    Edit("Edit3")->setText("20.5");
+    Edit("Edit8")->setText("990.25");
+    // Refused before the wavelength was read (nothing set), or the setting itself refused.
+    const std::pair<const char*, sim::Fault> faults[] = {
+        {"wavelength refused", sim::ErrorCodeFor("2029", 1, true)},
+        {"setting refused", sim::ErrorCodeFor("2028", 1)},
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        station.AddFault(fault);
+        dialogs.acknowledge(WeatherNotSet);
+        Button("Button3")->click();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_DOUBLE_EQ(station.scene().pressure, 1013.0);
+        // The edits keep what was typed, to be set again.
+        EXPECT_EQ(ToStdString(Edit("Edit8")->text()), "990.25");
+    }
+    EXPECT_EQ(Count("%R1Q,2028:0.658,990.250,20.50,20.50"), 1u);  // only the refused setting
+}
+
 TEST_F(InstrumentControlsTest, ModeRadiosSwitchTargetRecognitionOnlyWhenNeeded)
 {
     Connect();
