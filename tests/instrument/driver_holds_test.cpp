@@ -187,16 +187,7 @@ TEST(DriverHolds, Tps1200OperationsOfItsOwnReadTheirOwnReplies)
 
 sim::Scene SetScene()
 {
-    sim::Scene s;
-    s.family = sim::Family::Set;
-    s.model = "SET2C";
-    s.serialNumber = "D20417";
-    s.atrOn = false;
-    s.instrumentHeight = 1.5;
-    s.reflectorHeight = 1.6;
-    s.stationNorth = 1000.0;
-    s.stationEast = 500.0;
-    s.stationHeight = 50.0;
+    sim::Scene s = Set2cStationScene();
     s.dryTemperature = s.wetTemperature = 18.5;
     s.pressure = 1008.25;
     s.targets = {sim::TargetDms("P1", 45.3000, 90.0000, 100.0)};

@@ -16,6 +16,22 @@
 #include "tests/support/sim/instrument_simulator.h"
 #include "tests/support/test_clocks.h"
 
+// A SET2C on a known station, heights set, target recognition off; the test adds its targets.
+inline sim::Scene Set2cStationScene()
+{
+    sim::Scene s;
+    s.family = sim::Family::Set;
+    s.model = "SET2C";
+    s.serialNumber = "D20417";
+    s.atrOn = false;
+    s.instrumentHeight = 1.5;
+    s.reflectorHeight = 1.6;
+    s.stationNorth = 1000.0;
+    s.stationEast = 500.0;
+    s.stationHeight = 50.0;
+    return s;
+}
+
 template <class Driver>
 struct SimBench {
     explicit SimBench(sim::Scene scene, int replyTimeoutS = 3, bool fastClock = false, std::uint8_t mode = 2)

@@ -12,16 +12,7 @@ namespace {
 
 sim::Scene SetScene()
 {
-    sim::Scene s;
-    s.family = sim::Family::Set;
-    s.model = "SET2C";
-    s.serialNumber = "D20417";
-    s.atrOn = false;
-    s.instrumentHeight = 1.5;
-    s.reflectorHeight = 1.6;
-    s.stationNorth = 1000.0;
-    s.stationEast = 500.0;
-    s.stationHeight = 50.0;
+    sim::Scene s = Set2cStationScene();
     s.targets = {sim::TargetDms("P1", 45.3000, 90.0000, 100.0),
                  sim::TargetDms("P2", 200.1234, 85.4321, 250.5432),
                  sim::TargetDms("Z", 10.0000, 180.0000, 10.0)};

@@ -54,6 +54,14 @@ void RunToTheEnd(RunBench& b)
     ASSERT_TRUE(b.Finished());
 }
 
+// A library of this program with one group, OLD, of the given number of points.
+void WriteOldLibrary(const std::string& path, int points)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << CoordLibHeaderLine() << "\r\nOLD\r\n";
+    for (int i = 0; i < points; ++i) out << "P" << i << ",100.0000,200.0000,3.00000,77,\r\n";
+}
+
 }  // namespace
 
 TEST(LearnedRun, TargetsLearnedOnThePageAreAimedAtByTheRun)
@@ -125,11 +133,7 @@ TEST(LearnedRun, ALibraryThatCannotBeSavedIsToldAndKept)
     b.Automatic({ThreeTargets111});
     b.run->Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
     const std::string lib = b.Path(CoordLibFileName);
-    {
-        std::ofstream out(lib, std::ios::binary);
-        out << CoordLibHeaderLine() << "\r\nOLD\r\n";
-        for (int i = 0; i < 2000; ++i) out << "P" << i << ",100.0000,200.0000,3.00000,77,\r\n";
-    }
+    WriteOldLibrary(lib, 2000);
     const std::vector<std::string> before = FileLines(lib);
     const auto size = std::filesystem::file_size(lib);
 
@@ -160,11 +164,7 @@ TEST(LearnedRun, ALibraryThatCannotBeReadIsToldAndKeptWhole)
         b.Automatic({ThreeTargets111});
         b.run->Steps().UpdateCoordinateLibrary = UpdateRunCoordinateLibrary;
         const std::string lib = b.Path(CoordLibFileName);
-        {
-            std::ofstream out(lib, std::ios::binary);
-            out << CoordLibHeaderLine() << "\r\nOLD\r\n";
-            for (int i = 0; i < 3000; ++i) out << "P" << i << ",100.0000,200.0000,3.00000,77,\r\n";
-        }
+        WriteOldLibrary(lib, 3000);
         const std::vector<std::string> before = FileLines(lib);
         if (before.size() != 3002 || ::chmod(lib.c_str(), 0200) != 0) return 1;
 
