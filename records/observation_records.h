@@ -94,6 +94,13 @@ struct TgeneralSurvey {
 // n = nH + nV + nS: the readings of one face.
 constexpr int ReadingsPerFace(const TgeneralSurvey& r) noexcept { return int(r.nH) + int(r.nV) + int(r.nS); }
 
+// The status byte of a kind (KindDirection, KindZenith, KindDistance); normal for another kind.
+constexpr std::uint8_t StatusOfKind(const TgeneralSurvey& r, std::uint8_t kind) noexcept {
+    if (kind == KindDirection) return r.statusH;
+    if (kind == KindZenith) return r.statusV;
+    return kind == KindDistance ? r.statusS : StatusNormal;
+}
+
 // Reading i, or 0 when the array is too short for it (a record built by hand).
 inline double ReadingAt(const TgeneralSurvey& r, int i) noexcept {
     return i >= 0 && static_cast<std::size_t>(i) < r.readings.size() ? r.readings[static_cast<std::size_t>(i)] : 0.0;

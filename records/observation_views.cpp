@@ -20,15 +20,6 @@ const TgeneralSurvey* RecordAt(const TstnSurveydata& data, int s, int r) {
     return &set.targets[static_cast<std::size_t>(r)];
 }
 
-std::uint8_t StatusOfKind(const TgeneralSurvey& rec, std::uint8_t kind) {
-    switch (kind) {
-    case KindDirection: return rec.statusH;
-    case KindZenith: return rec.statusV;
-    case KindDistance: return rec.statusS;
-    default: return StatusNormal;
-    }
-}
-
 double TurnDms(double dms, double radians) { return RadToDms(DmsToRad(dms) + radians); }
 
 // Target ids in order of first occurrence over all sets and records, whatever

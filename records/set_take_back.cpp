@@ -19,15 +19,10 @@ std::uint8_t CountOf(const TgeneralSurvey& r, std::uint8_t kind)
     return kind == KindDirection ? r.nH : kind == KindZenith ? r.nV : r.nS;
 }
 
-std::uint8_t StatusOf(const TgeneralSurvey& r, std::uint8_t kind)
-{
-    return kind == KindDirection ? r.statusH : kind == KindZenith ? r.statusV : r.statusS;
-}
-
 // The observation takes part in the results once its set does.
 bool Counts(const TgeneralSurvey& r, std::uint8_t kind)
 {
-    return CountOf(r, kind) > 0 && StatusOf(r, kind) != StatusDiscarded;
+    return CountOf(r, kind) > 0 && StatusOfKind(r, kind) != StatusDiscarded;
 }
 
 // The face (true: left) without its reading of the kind, or nothing when both have it. The
