@@ -80,6 +80,11 @@ std::string SetWeatherFailedNotice(int setNumber)
     return "第" + IntText(setNumber) + "测回结束时没有读到仪器的温度和气压，测量暂停!";
 }
 
+std::string FinishedSetCancelledNotice(int setNumber)
+{
+    return "第" + IntText(setNumber) + "测回已取消，作为作废测回保存：数据保留在测站文件中，不参与成果计算。";
+}
+
 TmeasWorker::TmeasWorker(TMeasRun& run, unsigned serial)
     : run_(run), serial_(serial), thread_([this] { ThreadMain(); })
 {
@@ -137,6 +142,13 @@ int TmeasWorker::Execute()
             if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
             rc.OpenSetRecord = -1;
         });
+    };
+
+    const auto cancelFinished = [&] {
+        markAbandoned();
+        // The run goes on as after any finished set: without a word, nothing would show
+        // that the set was dropped.
+        run.OnUi([&] { run.Dialogs().notice("", FinishedSetCancelledNotice(rc.CurrentSetIndex + 1)); });
     };
 
     // The list is read afresh at every test: the limit check may append sets.
@@ -239,8 +251,15 @@ int TmeasWorker::Execute()
 
         run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit4"); }));
 
+        // Asked for in a pause during the checks or the wait: the set just measured.
         if (rc.RunState == RunSetAgain) {
             markAbandoned();
+            rc.RunState = RunGoOn;
+            continue;
+        }
+        if (rc.RunState == RunSetCancel) {
+            cancelFinished();
+            rc.CurrentSetIndex += 1;
             rc.RunState = RunGoOn;
             continue;
         }
@@ -260,10 +279,14 @@ int TmeasWorker::Execute()
         }
 
         run.Status("进入下测回");
+        // Asked for during the check or the pause.
         if (rc.RunState != RunSetAgain) {
+            if (rc.RunState == RunSetCancel) {
+                cancelFinished();
+                rc.RunState = RunGoOn;
+            }
             rc.CurrentSetIndex += 1;
         } else {
-            // Asked for again during the check or the pause.
             markAbandoned();
             rc.RunState = RunGoOn;
         }

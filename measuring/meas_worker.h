@@ -16,6 +16,10 @@ class TMeasRun;
 // (1-based number).
 std::string SetWeatherFailedNotice(int setNumber);
 
+// "测回取消" in a pause after the set was measured (during its checks, its wait or the
+// limit check): the set is kept as discarded (1-based number).
+std::string FinishedSetCancelledNotice(int setNumber);
+
 class TmeasWorker {
 public:
     TmeasWorker(TMeasRun& run, unsigned serial);

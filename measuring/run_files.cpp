@@ -35,11 +35,21 @@ std::string StationComponent(const std::string& stationName, double now)
     return component.empty() ? DateStamp(now, true) : component;
 }
 
+std::string RunFolderName(long long n, const std::string& component)
+{
+    return IntText(n) + "_" + component;
+}
+
+std::string SetBackupFileName(const std::string& component, long long n)
+{
+    return component + ".B" + IntText(n);
+}
+
 std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyLines, const std::string& component)
 {
     long long n = static_cast<long long>(historyLines) + 1;
-    while (Exists(InFolder(dayFolder, IntText(n) + "_" + component))) ++n;
-    return IntText(n) + "_" + component;
+    while (Exists(InFolder(dayFolder, RunFolderName(n, component)))) ++n;
+    return RunFolderName(n, component);
 }
 
 std::string BackupHistoryLine(const std::string& runFolderName, double now)
@@ -51,7 +61,7 @@ std::string FreeSetBackupPath(const std::string& taskDir, const std::string& com
 {
     if (taskDir.empty() || component.empty()) return {};
     for (long long n = 1;; ++n) {
-        const std::string path = InFolder(taskDir, component + ".B" + IntText(n));
+        const std::string path = InFolder(taskDir, SetBackupFileName(component, n));
         if (!Exists(path)) return path;
     }
 }

@@ -20,7 +20,13 @@ class TMeasRun;
 // The station name as a file-name component; the date (YYYYMMDD) when it cannot be one.
 std::string StationComponent(const std::string& stationName, double now);
 
-// The run folder's name: n_<component> for the first n from historyLines + 1 on whose
+// n_<component>
+std::string RunFolderName(long long n, const std::string& component);
+
+// <component>.B<n>
+std::string SetBackupFileName(const std::string& component, long long n);
+
+// The run folder's name: RunFolderName for the first n from historyLines + 1 on whose
 // entry does not exist in dayFolder.
 std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyLines,
                               const std::string& component);
@@ -28,7 +34,7 @@ std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyL
 // "<run folder>,<hh:mm:ss>"
 std::string BackupHistoryLine(const std::string& runFolderName, double now);
 
-// The first free <component>.B<n> in the run folder, n from 1; empty without a folder.
+// The first free SetBackupFileName in the run folder, n from 1; empty without a folder.
 std::string FreeSetBackupPath(const std::string& taskDir, const std::string& component);
 
 // A set backup: the station name, the point-list lines exactly as the station data file

@@ -24,6 +24,11 @@ std::string ProjectSubFolder(const std::string& projectDir, const std::string& s
     return JoinPath(projectDir, sub, "");
 }
 
+std::string NumberedFileName(const std::string& name, long long n)
+{
+    return (name.find('.') == std::string::npos ? name + "." : name) + IntText(n);
+}
+
 std::string FreeStationFilePath(const std::string& surveyFolder, const std::string& component,
                                 char ext)
 {
@@ -32,9 +37,8 @@ std::string FreeStationFilePath(const std::string& surveyFolder, const std::stri
     const std::string path = InFolder(surveyFolder, name);
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) return path;
-    const std::string stem = name.find('.') == std::string::npos ? path + "." : path;
     for (long long n = 1;; ++n) {
-        const std::string candidate = stem + IntText(n);
+        const std::string candidate = InFolder(surveyFolder, NumberedFileName(name, n));
         if (!std::filesystem::exists(candidate, ec)) return candidate;
     }
 }

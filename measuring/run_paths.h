@@ -17,8 +17,11 @@ std::string InFolder(const std::string& folder, const std::string& name);
 // A named folder of the project (SURVEY, SVYBAK, TRAVNET); empty when no project is set.
 std::string ProjectSubFolder(const std::string& projectDir, const std::string& sub);
 
+// The name a save takes when name is taken: "." added when it holds no dot, then n.
+std::string NumberedFileName(const std::string& name, long long n);
+
 // The first free station data file in surveyFolder for a name that is already a component:
-// the name itself, else with "." added when it holds no dot, then 1, 2, ... appended.
+// the name itself, else NumberedFileName for n = 1, 2, ...
 // ext, when not 0, adds "." + ext first. Empty when the folder or the name is empty.
 std::string FreeStationFilePath(const std::string& surveyFolder, const std::string& component,
                                 char ext = 0);

@@ -42,21 +42,30 @@ std::optional<TTaskFileContent> ParseTaskFileLines(const std::vector<std::string
     return content;
 }
 
+std::string TaskFileName(const std::string& base, long long k)
+{
+    return k == 0 ? base + ".tsk" : base + ".tk" + IntText(k);
+}
+
 std::string FreeTaskFilePath(const std::string& taskDir, const std::string& stationName)
 {
     const std::string base = StationFileComponent(stationName);
     if (taskDir.empty() || base.empty()) return {};
     std::error_code ec;
-    std::string name = InFolder(taskDir, base + ".tsk");
-    for (long long k = 1; std::filesystem::exists(name, ec); ++k)
-        name = InFolder(taskDir, base + ".tk" + IntText(k));
+    std::string name = InFolder(taskDir, TaskFileName(base, 0));
+    for (long long k = 1; std::filesystem::exists(name, ec); ++k) name = InFolder(taskDir, TaskFileName(base, k));
     return name;
+}
+
+std::string StationNameFromText(const std::string& text, bool* repaired)
+{
+    return CutUtf8(RepairNameText(text, repaired), 255);
 }
 
 void SetStationName(TRondavoState& state, const std::string& text, std::string* notice)
 {
     bool repaired = false;
-    state.StationName = CutUtf8(RepairNameText(text, &repaired), 255);
+    state.StationName = StationNameFromText(text, &repaired);
     if (notice) *notice = repaired ? "测站名含有逗号、冒号或换行，自动改为\r" + state.StationName : std::string();
 }
 

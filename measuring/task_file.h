@@ -24,15 +24,22 @@ struct TTaskFileContent {
 // Nothing for a file without lines (opening it changes nothing).
 std::optional<TTaskFileContent> ParseTaskFileLines(const std::vector<std::string>& lines);
 
-// The automatic task file of a run in taskDir: <station>.tsk, or .tk1, .tk2, ... for the
-// first name not taken. Empty when the folder is empty or the station name cannot be one
+// <base>.tsk for k 0, else <base>.tk<k>.
+std::string TaskFileName(const std::string& base, long long k);
+
+// The automatic task file of a run in taskDir: TaskFileName for the first k from 0 on
+// whose name is not taken. Empty when the folder is empty or the station name cannot be one
 // file-name component.
 std::string FreeTaskFilePath(const std::string& taskDir, const std::string& stationName);
 
 // ---- the operations of the main window on its state ----
 
 // The station name as the station-name setter takes it: cut to 255 bytes, with ',' ':' and
-// line breaks repaired. notice (when given) receives the text to show when it repaired.
+// line breaks repaired (then true in repaired).
+std::string StationNameFromText(const std::string& text, bool* repaired = nullptr);
+
+// StationNameFromText into the state. notice (when given) receives the text to show when
+// it repaired.
 void SetStationName(TRondavoState& state, const std::string& text, std::string* notice = nullptr);
 
 // Replaces the task list, the station name and item 0 of the point list from the file. The

@@ -3,6 +3,8 @@
 #include "foundation/number_text.h"
 #include "measuring/instrument_controls.h"
 #include "measuring/meas_run.h"
+#include "measuring/station_name_rule.h"
+#include "measuring/task_file.h"
 
 namespace rondavo {
 
@@ -33,8 +35,15 @@ bool RunValuesRefused(TMeasRun& run)
 
 bool StationNameRefused(TMeasRun& run)
 {
-    if (!IsBlankText(run.Ui().Text(ui_names::StationBox))) return false;
-    run.Dialogs().notice("", StationNameEmpty);
+    const std::string box = run.Ui().Text(ui_names::StationBox);
+    std::string refusal = StationNameEmpty;
+    if (!IsBlankText(box)) {
+        // The name the run's files are going to carry (AutoStationName).
+        const std::string& held = run.State().StationName;
+        refusal = StationNameFileRefusal(held.empty() ? StationNameFromText(Trim(box)) : held);
+    }
+    if (refusal.empty()) return false;
+    run.Dialogs().notice("", refusal);
     return true;
 }
 

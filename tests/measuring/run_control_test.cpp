@@ -82,17 +82,24 @@ public:
     std::atomic<int> sleeps{0};
 };
 
-// One set of typed input, no wait after a target and `afterSet` seconds after the set: the
-// run's own waits are the only sleeps it makes.
-void TypedSetWithWait(RunBench& b, const std::string& afterSet)
+// The typed readings of one set of Set111.
+void TypeSet(RunBench& b)
 {
     const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
-    b.Offline();
-    b.Plan({Set111});
-    b.ui.texts["Edit1"] = "0";
-    b.ui.texts["Edit4"] = afterSet;
     for (int i : {0, 1, 2}) b.Typed(scene.targets[i], true);
     for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
+}
+
+// `sets` sets of typed input planned, no wait after a target and `afterSet` seconds after
+// each set: the run's own waits are the only sleeps it makes. The readings of the first set
+// are typed.
+void TypedSetWithWait(RunBench& b, const std::string& afterSet, std::size_t sets = 1)
+{
+    b.Offline();
+    b.Plan(TarrList(sets, Set111));
+    b.ui.texts["Edit1"] = "0";
+    b.ui.texts["Edit4"] = afterSet;
+    TypeSet(b);
 }
 
 std::vector<std::uint8_t> SetStatuses(const rondavo::TRondavoState& s)
@@ -467,6 +474,77 @@ TEST(RunControl, APauseInTheWaitHoldsAtOnceAndTheRunThenWaitsWhatWasLeft)
     ASSERT_TRUE(b.Finished());
     EXPECT_EQ(clock.sleptMs(), 12000.0);
     EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{0}));
+}
+
+// "测回取消" and "测回重测" in a pause 3 s into the wait after set 1 of two: the set just
+// measured is discarded either way (255 in memory and in the station file, its backup
+// kept). The cancel goes on with set 2 and says so, as nothing else would show it; the set
+// measured again comes before set 2.
+TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
+{
+    const struct {
+        const char* what;
+        void (rondavo::TMeasRun::*press)();
+        std::vector<std::uint8_t> statuses;
+        std::vector<std::string> backedUp;  // the set number of each backup
+        bool told;
+    } cases[] = {
+        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, {255, 0}, {"=1", "=2"}, true},
+        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, {255, 0, 0}, {"=1", "=1", "=2"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandOnSleepClock clock(60);  // 3 s into the 12 s wait after set 1
+        RunBench b(clock);
+        TypedSetWithWait(b, "12", 2);
+        if (c.told) b.dialogs.acknowledge(rondavo::FinishedSetCancelledNotice(1));
+        for (std::size_t i = 1; i < c.statuses.size(); ++i) TypeSet(b);
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+        b.run->btnSVYClick();  // 暂停
+        clock.Let(false);
+        ASSERT_TRUE(b.Parked());
+        EXPECT_EQ(b.Count("测回备份"), 1u);
+
+        (b.run.get()->*c.press)();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(SetStatuses(b.state), c.statuses);
+        std::vector<std::string> inFile;
+        for (const std::uint8_t status : c.statuses) inFile.push_back(IntText(status));
+        EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), inFile);
+        for (std::size_t i = 0; i < c.backedUp.size(); ++i)
+            EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(i) + 1))[2], c.backedUp[i]);
+        EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(c.backedUp.size()) + 1)));
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+    }
+}
+
+// "测回取消" in the pause that asks to confirm the sets the limit check appended: the last
+// planned set, just measured and checked, is discarded with the notice; the appended set
+// is measured, and the check runs again without the discarded one.
+TEST(RunControl, CancelInThePauseForAppendedSetsDiscardsTheSetJustMeasured)
+{
+    RunBench b;
+    b.Automatic({Set111});
+    int checks = 0;
+    rondavo::TRunSteps& steps = b.run->Steps();
+    steps.RunLimitCheck = [&](rondavo::TMeasRun& r) {
+        ++checks;
+        if (r.State().TaskList.size() == 1) r.State().TaskList.push_back({"2,0,0", "P1,100,1.5,1", "P3,100,1.5,1"});
+    };
+    steps.ConfirmSupplementarySets = [](rondavo::TMeasRun& r) { r.PauseRun(); };
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    ASSERT_EQ(checks, 1);
+
+    b.dialogs.acknowledge(rondavo::FinishedSetCancelledNotice(1)).acknowledge("完成任务!");
+    b.run->BtnSetCancelClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0}));
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"255", "0"}));
+    EXPECT_EQ(b.state.SetRecords[1].targets.size(), 2u);
+    EXPECT_EQ(checks, 2);
 }
 
 // On the system's clock the wait after set 1 really lasts 12 s. "结束", and connecting an

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "measuring/instrument_controls.h"
+#include "measuring/station_name_rule.h"
+#include "measuring/task_file.h"
 #include "measuring/typed_values.h"
 #include "measuring/ui/rondavo_form.h"
 #include "measuring/ui/task_page.h"
@@ -28,6 +30,13 @@ const TTaskSet Set111 = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"
 std::size_t CountOf(const std::vector<std::string>& list, const std::string& item)
 {
     return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
 }
 
 }  // namespace
@@ -130,6 +139,55 @@ TEST(TypedValues, StartRefusesAnEmptyStationName)
         EXPECT_FALSE(std::filesystem::exists(b.RunFolder("2_ST4")));
         EXPECT_EQ(b.dialogs.askedCount(), 2u);
     }
+}
+
+// A station name that one of the run's files cannot carry is refused at "开始" with a
+// notice that says why, before the instrument is asked anything and before any folder or
+// file is made. The station page has taken the name as it takes any typed name.
+TEST(TypedValues, StartRefusesAStationNameItsFilesCannotCarry)
+{
+    const std::string longest = Repeat("测", 82);  // 246 bytes: every file fits
+    const struct {
+        const char* what;
+        std::string name;
+        std::string notice;
+    } cases[] = {
+        {"a save's temporary", ".STN_A.save-0123456789abcdef.tmp", StationNameLikeSaveTemp},
+        {"86 characters", Repeat("测", 86), StationNameTooLongNotice(246)},
+        {"one byte too many", longest + "A", StationNameTooLongNotice(246)},
+        {"no file name", "..", StationNameNoFileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunBench b;
+        b.Automatic({Set111});
+        b.Plan({Set111}, c.name);
+        b.state.StationName = StationNameFromText(c.name);
+        b.dialogs.acknowledge(c.notice);
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+        EXPECT_EQ(b.ui.texts["cmb_stnname"], c.name);
+        EXPECT_TRUE(b.station->requests().empty());
+        EXPECT_TRUE(b.state.SetRecords.empty());
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+        EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY")));
+        EXPECT_EQ(b.dialogs.askedCount(), 1u);
+    }
+
+    // The longest name admitted becomes every file of a run.
+    RunBench b;
+    b.Automatic({Set111});
+    b.Plan({Set111}, longest);
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.state.DataSaved, 1);
+    EXPECT_TRUE(std::filesystem::exists(b.Path("SURVEY/" + longest)));
+    const std::string folder = b.RunFolder("1_" + longest);
+    for (const char* ext : {".B1", ".tsk", ".tk1"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + longest + ext)) << ext;
+    EXPECT_EQ(b.dialogs.askedCount(), 1u);
 }
 
 // Paused in set 1: "继续" and "重测目标" refuse a bad instrument height and leave the run
