@@ -17,7 +17,7 @@
 #include "records/station_file_writer.h"
 #include "records/station_results.h"
 
-namespace {
+namespace target_weather_readback {
 
 using Lines = std::vector<std::string>;
 
@@ -77,7 +77,9 @@ Lines TableSlopes(const Lines& table)
     return slopes;
 }
 
-}  // namespace
+}  // namespace target_weather_readback
+
+using namespace target_weather_readback;
 
 TEST(TargetWeatherReadBack, WeatherNoAirHasLeavesTheDistanceAsMeasured)
 {
