@@ -13,10 +13,11 @@ struct TBoxRange {
     const char* unit;
     double lowest;
     double highest;
+    bool (*inAir)(double);
 };
 
-constexpr TBoxRange TemperatureBox{"温度", "℃", LowestAirTemperatureC, HighestAirTemperatureC};
-constexpr TBoxRange PressureBox{"气压", "hpa", LowestAirPressureHpa, HighestAirPressureHpa};
+constexpr TBoxRange TemperatureBox{"温度", "℃", LowestAirTemperatureC, HighestAirTemperatureC, IsAirTemperature};
+constexpr TBoxRange PressureBox{"气压", "hpa", LowestAirPressureHpa, HighestAirPressureHpa, IsAirPressure};
 
 enum class TBoxFault { None, Blank, NotNumber, OutOfRange };
 
@@ -24,9 +25,7 @@ TBoxFault FaultOf(const TBoxRange& box, const std::string& text)
 {
     if (IsBlankText(text)) return TBoxFault::Blank;
     if (!IsNumberText(text)) return TBoxFault::NotNumber;
-    const double value = StrToFloatSafe(text);
-    if (!(value >= box.lowest && value <= box.highest)) return TBoxFault::OutOfRange;
-    return TBoxFault::None;
+    return box.inAir(StrToFloatSafe(text)) ? TBoxFault::None : TBoxFault::OutOfRange;
 }
 
 std::string RangeText(const TBoxRange& box)

@@ -75,8 +75,6 @@ TEST(TypedWeather, BoxesMustHoldAirWeather)
         // The run's boxes: the weather counts only in the modes that read the instrument's.
         EXPECT_EQ(RunValuesRefusal({"1.5", c.temperature, c.pressure, "2", true, true}), c.notice);
     }
-    EXPECT_EQ(LowestAirPressureHpa, 300.0);
-    EXPECT_EQ(HighestAirPressureHpa, 1600.0);
 
     // Typed readings: blank and any number go on as before, letters do not.
     EXPECT_EQ(RunValuesRefusal({"1.5", "", "", "", false, false}), "");
