@@ -1,6 +1,7 @@
 #include "instrument/atmosphere_correction.h"
 
 #include "foundation/value_types.h"
+#include "instrument/weather_range.h"
 
 double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, float t2, float p2)
 {
@@ -9,6 +10,10 @@ double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, floa
     // No pressure is no weather: a set of typed readings, or one kept before the
     // instrument gave its weather, has nothing to re-reduce from.
     if (!(p1 > 0.0f))
+        return D;
+    // Nor is a target weather no air has (a box left blank or mistyped during the run):
+    // the distance is not carried toward it.
+    if (!IsAirWeather(t2, p2))
         return D;
     return D + D * PpmFactor * (B / 10000.0) * (760.0 / 1013.25) *
                    (p1 / (1.0 + t1 / 273.16) - p2 / (1.0 + t2 / 273.16));

@@ -2,6 +2,7 @@
 
 #include "foundation/number_text.h"
 #include "instrument/driver_factory.h"
+#include "measuring/typed_weather.h"
 
 namespace rondavo {
 
@@ -30,6 +31,9 @@ bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatu
         error = WeatherNotNumber;
         return false;
     }
+    // The instrument would take it, and every set's own weather read would then refuse it.
+    error = TypedWeatherRefusal(temperatureText, pressureText);
+    if (!error.empty()) return false;
     const double p = StrToFloatSafe(pressureText);
     const double t = StrToFloatSafe(temperatureText);
     if (!driver.SetAtmosphere(t, p)) {

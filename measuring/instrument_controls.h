@@ -31,9 +31,9 @@ bool DriverConnected(const TTheodoliteServer* driver);
 // Connected, and the instrument answered when the port was opened.
 bool DriverAnswering(const TTheodoliteServer* driver);
 
-// "设": both edits must be numbers, else error gets the notice and nothing is sent (a
-// garbled edit read as 0 would put about +280 ppm on every later distance). When the
-// instrument did not take the weather, error gets WeatherNotSet.
+// "设": both edits must be numbers of air weather (TypedWeatherRefusal), else error gets the
+// notice and nothing is sent (a garbled edit read as 0 would put about +280 ppm on every
+// later distance). When the instrument did not take the weather, error gets WeatherNotSet.
 bool WeatherToInstrument(TTheodoliteServer& driver, const std::string& temperatureText,
                          const std::string& pressureText, std::string& error);
 

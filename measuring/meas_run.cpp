@@ -379,6 +379,7 @@ void TMeasRun::StartRun()
     runMode_ = d->MeasureMode;
     driverLetGo_ = false;
     Work = TTargetWork{};
+    BoxWeather = TBoxWeather(Ui().Text("Edit3"), Ui().Text("Edit8"));
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
     s.Run.MeasWorker = worker_.get();
 }

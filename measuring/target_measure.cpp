@@ -504,10 +504,19 @@ void TTargetChain::CheckDistances()
 void TTargetChain::StoreTargetWeather()
 {
     run_.OnUi([&] {
-        if (TgeneralSurvey* rec = run_.TargetRecord(index_)) {
-            rec->temperature = static_cast<float>(StrToFloatSafe(run_.Ui().Text("Edit3")));
-            rec->pressure = static_cast<float>(StrToFloatSafe(run_.Ui().Text("Edit8")));
+        TgeneralSurvey* rec = run_.TargetRecord(index_);
+        if (!rec) return;
+        const std::string temperature = run_.Ui().Text("Edit3");
+        const std::string pressure = run_.Ui().Text("Edit8");
+        if (mode_ == 0) {
+            // Typed readings have no instrument weather to re-reduce from.
+            rec->temperature = static_cast<float>(StrToFloatSafe(temperature));
+            rec->pressure = static_cast<float>(StrToFloatSafe(pressure));
+            return;
         }
+        // A box being retyped must not put its blank or half-typed value into the results.
+        const std::string notice = run_.BoxWeather.Take(temperature, pressure, rec->temperature, rec->pressure);
+        if (!notice.empty()) run_.Dialogs().notice("", notice);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "measuring/meas_run.h"
 #include "measuring/station_name_rule.h"
 #include "measuring/task_file.h"
+#include "measuring/typed_weather.h"
 
 namespace rondavo {
 
@@ -17,6 +18,10 @@ std::string RunValuesRefusal(const TTypedRunValues& values)
 {
     if (!IsTypedNumber(values.instHeight)) return InstHeightNotNumber;
     if (!IsTypedNumber(values.temperature) || !IsTypedNumber(values.pressure)) return WeatherNotNumber;
+    if (values.weatherUsed) {
+        const std::string weather = TypedWeatherRefusal(values.temperature, values.pressure);
+        if (!weather.empty()) return weather;
+    }
     if (values.prismSpacingUsed && !IsTypedNumber(values.prismSpacing)) return PrismSpacingNotNumber;
     return {};
 }
@@ -26,7 +31,7 @@ bool RunValuesRefused(TMeasRun& run)
     IRunUi& ui = run.Ui();
     const TTheodoliteServer* d = run.Instrument().CurrentDriver.get();
     const TTypedRunValues values{ui.Text("Edit2"), ui.Text("Edit3"), ui.Text("Edit8"), ui.Text("Edit13"),
-                                 d && d->MeasureMode == 2};
+                                 d && d->MeasureMode == 2, d && d->MeasureMode > 0};
     const std::string refusal = RunValuesRefusal(values);
     if (refusal.empty()) return false;
     run.Dialogs().notice("", refusal);

@@ -2,7 +2,8 @@
 // Values the surveyor types that the run and the task list read as numbers. The tolerant
 // reader turns text that is no number into 0, which is right for files but would put a
 // wrong height or weather into every set; so typed text that is no number is refused
-// before it is used. An empty box is still read as 0.
+// before it is used. An empty box is still read as 0, except a weather box in the modes that
+// read the instrument's weather.
 //
 // The station name is typed too: a run never starts without one, since a fallback name
 // would put the sets under a station the user did not mean.
@@ -24,16 +25,20 @@ inline constexpr char StationNameEmpty[] = "测站名为空，请先输入测站
 bool IsTypedNumber(std::string_view text);
 
 // The texts of the boxes a run reads: instrument height (Edit2), temperature (Edit3),
-// pressure (Edit8) and prism spacing (Edit13), which only the automatic mode reads.
+// pressure (Edit8) and prism spacing (Edit13), which only the automatic mode reads. The
+// modes that read the instrument's weather need air weather in both weather boxes
+// (measuring/typed_weather.h).
 struct TTypedRunValues {
     std::string instHeight;
     std::string temperature;
     std::string pressure;
     std::string prismSpacing;
     bool prismSpacingUsed = false;
+    bool weatherUsed = false;
 };
 
-// The notice for the first box that holds no number, or empty when all can be read.
+// The notice for the first box that holds no number (or, for the weather, no air weather),
+// or empty when all can be read.
 std::string RunValuesRefusal(const TTypedRunValues& values);
 
 // "开始" and "继续": the run's boxes read from its window; the notice is shown and true

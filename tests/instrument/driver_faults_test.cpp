@@ -13,6 +13,7 @@
 #include "foundation/angles.h"
 #include "instrument/leica_geocom.h"
 #include "instrument/sokkia_set.h"
+#include "instrument/weather_range.h"
 #include "tests/instrument/sim_bench.h"
 
 namespace {
@@ -401,7 +402,7 @@ TEST(DriverFaults, GeoComAtmosphereSaysNoOnEveryBrokenReply)
         {"an angle reply", sim::GarbledReplyTo("2029", "%R1P,0,0:0,1.2,1.5,120.4,0.0"), false, true},
         {"pressure 0", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,0,18.5,18.5"), false, true},
         {"colder than air", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1008.25,-60.01,-60.01"), false, true},
-        {"pressure above air", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1200.01,18.5,18.5"), false, true},
+        {"pressure above air", sim::GarbledReplyTo("2029", "%R1P,0,0:0,0.658,1600.01,18.5,18.5"), false, true},
         {"cut", sim::CutReplyTo("2029"), true, true},
         {"late", sim::LateReplyTo("2029", kLateMs), true, false},
         {"silent", sim::NoReplyTo("2029"), true, true},
@@ -445,13 +446,15 @@ TEST(DriverFaults, SetAtmosphereSaysNoOnEveryBrokenReply)
 }
 
 // The air's range holds its bounds: the coldest and hottest, lowest and highest weather a
-// station can be set up in is read as it is.
+// station can be set up in is read as it is, and so is a deep mine's.
 TEST(DriverFaults, WeatherAtTheBoundsOfTheAirIsRead)
 {
     const struct {
         double temperature;
         double pressure;
-    } bounds[] = {{-60.0, 300.0}, {70.0, 1200.0}};
+    } bounds[] = {{LowestAirTemperatureC, LowestAirPressureHpa},
+                  {HighestAirTemperatureC, HighestAirPressureHpa},
+                  {35.0, 1450.0}};
     for (const auto& w : bounds) {
         SCOPED_TRACE(w.temperature);
         sim::Scene geo = GeoScene();

@@ -12,6 +12,8 @@
 #include "tests/support/sim/pty_peer.h"
 
 #include <future>
+#include <limits>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -146,6 +148,21 @@ TEST(Atmosphere, NoInstrumentWeatherKeepsTheDistance)
         EXPECT_EQ(CorrectDistanceForAtmosphere(3891, 0, p1, 123.4567, 12, 1013), 123.4567) << p1;
     // 0 °C is weather.
     EXPECT_GT(CorrectDistanceForAtmosphere(3891, 0, 1013, 100.0, 12, 1013), 100.0);
+}
+
+// A target weather no air has (a weather box left blank or mistyped) is no weather either:
+// the distance is not carried toward it. The air's bounds are weather.
+TEST(Atmosphere, TargetWeatherNoAirHasKeepsTheDistance)
+{
+    const struct {
+        float t2, p2;
+    } noAir[] = {{12, 0}, {0, 0}, {12, 99999}, {12, 299.99f}, {12, 1600.01f}, {-273.16f, 1013}, {200, 1013},
+                 {12, std::numeric_limits<float>::quiet_NaN()}};
+    for (const auto& w : noAir)
+        EXPECT_EQ(CorrectDistanceForAtmosphere(3891, 18.5f, 1008.25f, 120.4387, w.t2, w.p2), 120.4387)
+            << w.t2 << " " << w.p2;
+    for (const auto& w : {std::pair{-60.0f, 300.0f}, std::pair{70.0f, 1600.0f}})
+        EXPECT_NE(CorrectDistanceForAtmosphere(3891, 18.5f, 1008.25f, 120.4387, w.first, w.second), 120.4387);
 }
 
 TEST(Atmosphere, LowerPressureAtTheTargetLengthensTheDistance)

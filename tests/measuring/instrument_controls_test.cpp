@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "instrument/driver_catalog.h"
 #include "instrument/ui/instrumtform.h"
 #include "measuring/instrument_controls.h"
@@ -184,6 +185,39 @@ TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentOnlyFromNumbers)
         EXPECT_TRUE(station.requests().empty());
     }
     EXPECT_DOUBLE_EQ(station.scene().pressure, 990.25);
+}
+
+// A number no air has is refused before anything is sent: the instrument would take it,
+// and every set's own weather read would then refuse it. The air's bounds are sent.
+TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentOnlyWithinTheAir)
+{
+    Connect();
+    const char* outside[][3] = {
+        {"20", "250", "气压必须在300到1600hpa之间!"},   {"20", "10130", "气压必须在300到1600hpa之间!"},
+        {"20", "0", "气压必须在300到1600hpa之间!"},     {"20", "99999", "气压必须在300到1600hpa之间!"},
+        {"200", "1013", "温度必须在-60到70℃之间!"},     {"-273.16", "1013", "温度必须在-60到70℃之间!"},
+    };
+    for (const auto& o : outside) {
+        SCOPED_TRACE(std::string(o[0]) + "|" + o[1]);
+        station.ClearRequests();
+        Edit("Edit3")->setText(QString::fromUtf8(o[0]));
+        Edit("Edit8")->setText(QString::fromUtf8(o[1]));
+        dialogs.acknowledge(o[2]);
+        Button("Button3")->click();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_TRUE(station.requests().empty());
+        EXPECT_EQ(ToStdString(Edit("Edit8")->text()), o[1]);  // kept, to be mended
+    }
+    EXPECT_DOUBLE_EQ(station.scene().pressure, 1013.0);
+
+    for (const auto& [t, p] : {std::pair{-60.0, 300.0}, std::pair{70.0, 1600.0}, std::pair{20.0, 1250.0}}) {
+        SCOPED_TRACE(p);
+        Edit("Edit3")->setText(QString::fromStdString(FloatToStrFmt(t, 1)));
+        Edit("Edit8")->setText(QString::fromStdString(FloatToStrFmt(p, 1)));
+        Button("Button3")->click();
+        EXPECT_DOUBLE_EQ(station.scene().dryTemperature, t);
+        EXPECT_DOUBLE_EQ(station.scene().pressure, p);
+    }
 }
 
 TEST_F(InstrumentControlsTest, WeatherIntoTheInstrumentTellsWhenItWasNotTaken)

@@ -1,6 +1,6 @@
 // Typed values that are no numbers: refused by "开始", "继续" and the set builders of the
 // task page with a notice naming the box or row, where the tolerant reader would have
-// stored 0; an empty box is still read as 0.
+// stored 0; an empty box is still read as 0 (the weather boxes: typed_weather_test).
 
 #include <gtest/gtest.h>
 
@@ -191,8 +191,9 @@ TEST(TypedValues, StartRefusesAStationNameItsFilesCannotCarry)
 }
 
 // Paused in set 1: "继续" and "重测目标" refuse a bad instrument height and leave the run
-// held as it was; emptied boxes then go on and set 2 reads them as 0.
-TEST(TypedValues, ContinueRefusesAndEmptyBoxesReadAsZero)
+// held as it was, and so does "继续" an emptied weather box (the run reads the instrument's
+// weather); an emptied instrument height then goes on and set 2 reads it as 0.
+TEST(TypedValues, ContinueRefusesAndAnEmptyHeightReadsAsZero)
 {
     RunBench b;
     b.Automatic({Set111, Set111});
@@ -213,6 +214,15 @@ TEST(TypedValues, ContinueRefusesAndEmptyBoxesReadAsZero)
     EXPECT_EQ(b.station->requests().size(), requests);
 
     for (const char* box : {"Edit2", "Edit3", "Edit8"}) b.ui.texts[box] = "";
+    b.dialogs.acknowledge("温度不能为空!");
+    b.run->btnSVYClick();
+    b.ui.ServeAwhile(50);
+    EXPECT_EQ(b.ui.texts["btnSVY"], "继续");
+    EXPECT_TRUE(b.run->ThreadParked());
+    EXPECT_EQ(b.station->requests().size(), requests);
+
+    b.ui.texts["Edit3"] = "12.0";
+    b.ui.texts["Edit8"] = "1013.0";
     b.dialogs.acknowledge("完成任务!");
     b.run->btnSVYClick();
     ASSERT_TRUE(b.Finished());
@@ -221,8 +231,8 @@ TEST(TypedValues, ContinueRefusesAndEmptyBoxesReadAsZero)
     EXPECT_FLOAT_EQ(sets[0].instHeight, 1.5f);
     EXPECT_EQ(sets[1].instHeight, 0.0f);
     for (const TgeneralSurvey& t : sets[1].targets) {
-        EXPECT_EQ(t.temperature, 0.0f);
-        EXPECT_EQ(t.pressure, 0.0f);
+        EXPECT_EQ(t.temperature, 12.0f);
+        EXPECT_EQ(t.pressure, 1013.0f);
     }
     EXPECT_EQ(CountOf(b.ui.captions, "1/2:正:P2"), 1u);  // the target was not measured again
 }

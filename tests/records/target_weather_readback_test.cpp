@@ -1,0 +1,112 @@
+// A station file written while a weather box was blank or mistyped: its target lines carry
+// a weather no air has (0 hPa, 99999 hPa, -273.16 °C). Read back by every path (the check
+// window and 续测 through the views and the write-back, the record tables, the network
+// lines of the rewritten result section, the backup restore), those distances stay as
+// measured, as the distances of a set without weather do; the station's other targets are
+// re-reduced as before.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/field_split.h"
+#include "records/observation_views.h"
+#include "records/record_tables.h"
+#include "records/station_file_reader.h"
+#include "records/station_file_writer.h"
+#include "records/station_results.h"
+
+namespace target_weather_readback {
+
+using Lines = std::vector<std::string>;
+
+// One set with the instrument's weather 18.5 °C / 1008.25 hPa; P1 carries the target
+// weather given, P2 a plausible one unlike the set's.
+Lines StationWithP1Weather(const std::string& weather)
+{
+    return {"*S",
+            "CONTROL,Leica,TS30,439112,282.0,3891.0,0.00,0.00",
+            "O,R",
+            "晴",
+            "1:P1,\t2:P2",
+            "=1",
+            "0,1.5000,18.50,1008.25,2024-03-05 12:00:00,12:10:00",
+            "+1,1,1,1,1.5000,1," + weather + ",0.00,0.00,0.00",
+            "0,10.20300,190.20300,0.00,10.203000",
+            "0,89.30150,270.29450,0.00,89.301500",
+            "0,120.4387,120.4387,0.0,120.4387",
+            "+2,1,1,1,1.6000,1,12.00,1013.00,0.00,0.00,0.00",
+            "0,130.15120,310.15120,0.00,130.151200",
+            "0,92.15270,267.44330,0.00,92.152700",
+            "0,85.1070,85.1070,0.0,85.1070"};
+}
+
+struct ReadBack {
+    TstnSurveydata data;
+    Lines results;      // the result section the write-back gives
+    Lines network;      // its network lines
+    Lines table;        // the distance record table
+    double restoredP1;  // P1's first reading as the backup restore reads it
+};
+
+ReadBack ReadBackOf(const Lines& lines)
+{
+    ReadBack r;
+    Lines points;
+    EXPECT_TRUE(LinesToStation(lines, points, r.data, false).ok);
+    TstnHeader header;
+    ReadLeadingStationHeader(header, lines);
+    r.results = ResultSectionLines(StationToLines(points, header, r.data));
+    r.network = ResultsToNetworkLines(r.results);
+    r.table = DistanceRecordTable(lines, false, false);
+    TstnSurveydata corrected;
+    EXPECT_TRUE(LinesToStation(lines, points, corrected, true).ok);
+    r.restoredP1 = corrected.at(0).targets.at(0).readings.at(2);
+    return r;
+}
+
+// The corrected slope distance of the record table's rows for a target, in row order.
+Lines TableSlopes(const Lines& table)
+{
+    Lines slopes;
+    for (const std::string& line : table) {
+        const std::vector<std::string> cells = SplitToList(line, ',');
+        if (cells.size() == 7 && cells[5] == "斜距:") slopes.push_back(cells[6]);
+    }
+    return slopes;
+}
+
+}  // namespace target_weather_readback
+
+using namespace target_weather_readback;
+
+TEST(TargetWeatherReadBack, WeatherNoAirHasLeavesTheDistanceAsMeasured)
+{
+    // The set's own weather at P1: nothing to re-reduce, the distance is the measured one.
+    const ReadBack asMeasured = ReadBackOf(StationWithP1Weather("18.50,1008.25"));
+    ASSERT_EQ(asMeasured.results.size(), 3u);
+    ASSERT_EQ(TableSlopes(asMeasured.table).size(), 2u);
+    EXPECT_EQ(TableSlopes(asMeasured.table)[0], "120.4387");
+
+    for (const char* weather : {"12.00,0.00", "0.00,0.00", "12.00,99999.00", "12.00,299.99", "12.00,1600.01",
+                                "-273.16,1013.00", "200.00,1013.00"}) {
+        SCOPED_TRACE(weather);
+        const ReadBack r = ReadBackOf(StationWithP1Weather(weather));
+        // The check window's and 续测's view.
+        const TZsvy1pnt p1 = DistancesOfTarget(1, true, true, r.data);
+        ASSERT_EQ(p1.size(), 1u);
+        EXPECT_EQ(p1[0].result, 120.4387);
+        // The write-back's result section and the network lines made from it.
+        EXPECT_EQ(r.results, asMeasured.results);
+        EXPECT_EQ(r.network, asMeasured.network);
+        // The record table, and the backup restore.
+        EXPECT_EQ(TableSlopes(r.table), TableSlopes(asMeasured.table));
+        EXPECT_EQ(r.restoredP1, 120.4387);
+    }
+
+    // P2's weather is air's: re-reduced from the set's, -7.6 ppm.
+    const TZsvy1pnt p2 = DistancesOfTarget(2, true, true, asMeasured.data);
+    ASSERT_EQ(p2.size(), 1u);
+    EXPECT_NEAR((p2[0].result - 85.1070) / 85.1070 * 1e6, -7.61, 0.01);
+}
