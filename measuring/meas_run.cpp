@@ -372,6 +372,7 @@ void TMeasRun::StartRun()
     s.MeasLimits = *limits.limits;
     s.Run.RunState = RunGoOn;
     s.Run.OpenSetRecord = -1;
+    s.Run.TwoCFailures = 0;
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();

@@ -92,6 +92,11 @@ std::string LearnDifferenceQuestion()
            "秒!\r\n如果接受本次测量数据按Yes,  不接受按No(重测)";
 }
 
+std::string DistanceRepeatQuestion(int failures)
+{
+    return "距离读数连续" + IntText(failures) + "次超限！重测请按【重试】,否则按【忽略】：";
+}
+
 bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted, int limitMm)
 {
     if (wanted > 1) {
@@ -136,15 +141,25 @@ void PromptManualAim(TMeasRun& run, bool directions, bool zenith, bool distances
 void CheckDistanceReadings(TMeasRun& run)
 {
     TTargetWork& w = run.Work;
+    const auto ask = [&](const std::string& question) {
+        w.DistanceAccepted = run.Dialogs().ask("", question, DlgType::Warning, DlgRetryIgnore) == DlgIgnore ? 2 : 0;
+    };
     const bool within = DistanceReadingsWithin(w.ReadingList, run.Control().DistReadingCount,
                                                run.State().MeasLimits.distSpreadLimit);
     if (within) {
         w.DistanceAccepted = 1;
+        w.SpreadFailures = 0;
     } else if (run.Driver() && run.Driver()->MeasureMode == 2) {
-        w.DistanceAccepted = 0;  // the instrument aimed by itself: measured again without asking
+        // The instrument aimed by itself: measured again without asking, but a limit it cannot
+        // meet (0, or tighter than its noise) must not keep it measuring for ever.
+        if (++w.SpreadFailures < AutoDistanceAttempts) {
+            w.DistanceAccepted = 0;
+            return;
+        }
+        w.SpreadFailures = 0;
+        ask(DistanceRepeatQuestion(AutoDistanceAttempts));
     } else {
-        w.DistanceAccepted =
-            run.Dialogs().ask("", DistanceQuestion, DlgType::Warning, DlgRetryIgnore) == DlgIgnore ? 2 : 0;
+        ask(DistanceQuestion);
     }
 }
 

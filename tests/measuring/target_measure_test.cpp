@@ -129,6 +129,36 @@ TEST(TargetMeasure, ZeroDistanceStatus)
     }
 }
 
+// The instrument aiming by itself measured a face's distances again without end while their
+// spread broke a limit it cannot meet: 0 mm, or 1 mm with 20 mm of noise. Now the third
+// failed check in a row asks; Retry measures three more times, Ignore keeps the readings.
+TEST(TargetMeasure, AutomaticDistanceSpreadThatCannotBeMetAsksAfterThreeChecks)
+{
+    for (const char* limit : {"0", "1"}) {
+        SCOPED_TRACE(limit);
+        RunBench b;
+        b.Automatic({{"3,3,3", "P1,111,1.5,1", "P2,113,1.6,2", "P3,111,1.5,1"}});
+        b.station->Update([](sim::Scene& s) { s.distanceNoiseMm = 20.0; });
+        b.ui.limits.Edit27 = limit;
+        const std::string question = DistanceRepeatQuestion(3);
+        EXPECT_EQ(question, "距离读数连续3次超限！重测请按【重试】,否则按【忽略】：");
+        b.dialogs.answer(DlgRetry, "", question);   // P2 face left
+        b.dialogs.answer(DlgIgnore, "", question);
+        b.dialogs.answer(DlgIgnore, "", question);  // P2 face right
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        // P1 and P3 one reading a face; P2 three checks of three readings, three times.
+        EXPECT_EQ(b.Count("距离检查"), 4u + 3u * 9u);
+        const TgeneralSurvey& p2 = b.state.SetRecords.at(0).targets.at(1);
+        EXPECT_EQ(p2.statusS, 0);
+        for (int face : {0, 1}) {
+            const int first = face * ReadingsPerFace(p2) + p2.nH + p2.nV;
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(ReadingAt(p2, first + j), 85.1234, 0.1);
+        }
+    }
+}
+
 // Faces more than 60" apart: the question through the thread's message box; No measures
 // the face again, Yes keeps the reading.
 TEST(TargetMeasure, FacesTooFarApart)
