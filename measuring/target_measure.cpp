@@ -144,6 +144,10 @@ void CheckDistanceReadings(TMeasRun& run)
     const auto ask = [&](const std::string& question) {
         w.DistanceAccepted = run.Dialogs().ask("", question, DlgType::Warning, DlgRetryIgnore) == DlgIgnore ? 2 : 0;
     };
+    if (w.TypedNotNumber) {
+        ask(DistanceNotNumberQuestion);
+        return;
+    }
     const bool within = DistanceReadingsWithin(w.ReadingList, run.Control().DistReadingCount,
                                                run.State().MeasLimits.distSpreadLimit);
     if (within) {
@@ -275,7 +279,11 @@ private:
     bool UserEnded();
     void PauseTarget(const std::string& notice);
 
-    std::string MeasureDistanceText();
+    struct TDistanceText {
+        std::string text;
+        bool typedNotNumber = false;  // typed input that is no number (read as 0)
+    };
+    TDistanceText MeasureDistanceText();
     void ShowAndStoreDistance(const std::string& text);
     void CheckDistances();
     void StoreTargetWeather();
@@ -456,11 +464,13 @@ bool TTargetChain::Distance()
         Driver().SetAtrEnabled(false);
         w_.RecognitionOff = true;
     }
-    const std::string text = MeasureDistanceText();
+    const TDistanceText reading = MeasureDistanceText();
+    const std::string& text = reading.text;
     // On a lost line it stays owed: the target's next start switches it on.
     if (switchedOff && !run_.LinkLost()) SwitchRecognitionOn();
     if (Lost()) return false;
     w_.ReadingList.push_back(text);
+    if (reading.typedNotNumber) w_.TypedNotNumber = true;
 
     run_.Status("距离检查");
     ShowAndStoreDistance(text);
@@ -469,16 +479,21 @@ bool TTargetChain::Distance()
     return true;
 }
 
-std::string TTargetChain::MeasureDistanceText()
+TTargetChain::TDistanceText TTargetChain::MeasureDistanceText()
 {
     return run_.OnUi([&] {
+        TDistanceText r;
         TTheodoliteServer& d = Driver();
         // The reading and the reply it is read from in one hold of the driver.
         TTheodoliteServer::TDriverOperation op(d);
-        if (!op) return std::string();
+        if (!op) return r;
         const bool ok = d.MeasureDistanceOrAsk();
+        const bool typed = d.MeasureMode == 0;
         // A failed request leaves the values of an earlier reply: no reading then.
-        return ok || d.MeasureMode == 0 ? d.GetSlopeDistanceText(false) : std::string();
+        if (ok || typed) r.text = d.GetSlopeDistanceText(false);
+        // Typed input keeps the text as it was typed in ReplyValues[2].
+        r.typedNotNumber = typed && (d.ReplyValues.size() < 3 || !IsNumberText(d.ReplyValues[2]));
+        return r;
     });
 }
 
@@ -512,6 +527,7 @@ void TTargetChain::CheckDistances()
         if (w_.DistanceAccepted == 0) {
             w_.DistReadingsDone = 0;
             w_.ReadingList.clear();
+            w_.TypedNotNumber = false;
         }
     });
 }
