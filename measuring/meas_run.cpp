@@ -352,6 +352,12 @@ void TMeasRun::StartRun()
     const int count = static_cast<int>(s.TaskList.size());
     const int number = std::clamp(Ui().Tag(CurrentSetLabel), 1, count);
     if (DriverRefusesStart()) return;
+    // Refused before anything is asked of the user or the instrument.
+    const TLimitsFromEditsResult limits = LimitsFromEdits(Ui().LimitEdits());
+    if (!limits.limits) {
+        Dialogs().notice("", limits.error);
+        return;
+    }
     if (number != 1) {
         const std::string text =
             "从第" + IntText(number) + "测回开始吗?\r\n如果不是请在测回任务中调整到第1测回";
@@ -362,15 +368,11 @@ void TMeasRun::StartRun()
         Dialogs().notice("", "自动照准开关没有打开，请先打开!");
         return;
     }
-    const TLimitsFromEditsResult limits = LimitsFromEdits(Ui().LimitEdits());
-    if (!limits.limits) {
-        Dialogs().notice("", limits.error);
-        return;
-    }
     OfferEmptyStation();
     s.MeasLimits = *limits.limits;
     s.Run.RunState = RunGoOn;
     s.Run.OpenSetRecord = -1;
+    s.Run.TwoCFailures = 0;
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();

@@ -112,6 +112,8 @@ struct TTargetWork {
     int DistanceAccepted = 0;              // 0 measure again, 1 within, 2 accepted by the user
     std::vector<std::string> ReadingList;  // every distance text taken in this call
     int HighestDistSlot = -1;              // highest distance slot of this face written in this call
+    bool TypedNotNumber = false;           // a reading of ReadingList was typed and is no number
+    int SpreadFailures = 0;                // failed spread checks in a row, measured again unasked
     bool RecognitionOff = false;           // switched off for a hand-aimed target, not yet back on
 };
 

@@ -25,9 +25,12 @@ std::vector<std::string> SplitSettingsLine(const std::string& line, int minCount
     return SplitAuto(line, minCount);
 }
 
+// No build wrote a value the byte cannot hold; such a field is damaged and reads as 0, as
+// one without digits does, rather than wrapping into a limit nobody set.
 std::uint8_t FieldByte(const std::string& field)
 {
-    return WrapByte(LeadingInt(field));
+    const std::int32_t v = LeadingInt(field);
+    return v <= 255 ? static_cast<std::uint8_t>(v) : 0;
 }
 
 bool FieldSwitch(const std::string& field)
@@ -47,6 +50,11 @@ std::string ByteText(std::uint8_t b)
 
 }  // namespace
 
+std::string LimitOutOfRangeNotice(const std::string& meaning)
+{
+    return meaning + "必须是0到255的整数!";
+}
+
 TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
 {
     TLimitsFromEditsResult result;
@@ -54,14 +62,21 @@ TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
     const struct {
         const std::string* text;
         std::uint8_t* target;
+        const char* meaning;
     } fields[] = {
-        {&e.Edit15, &l.dirSetCount},      {&e.Edit16, &l.twoCInSetLimit},
-        {&e.Edit17, &l.twoCBetweenSetsLimit}, {&e.Edit20, &l.closureLimit},
-        {&e.Edit19, &l.dirBetweenSetsLimit}, {&e.Edit21, &l.zenSetCount},
-        {&e.Edit24, &l.indexErrorLimit},  {&e.Edit23, &l.zenBetweenSetsLimit},
-        {&e.Edit25, &l.distSetCount},     {&e.Edit26, &l.distReadingCount},
-        {&e.Edit27, &l.distSpreadLimit},  {&e.Edit28, &l.distBetweenSetsLimit},
-        {&e.Edit5, &l.closureThreshold},
+        {&e.Edit15, &l.dirSetCount, "方向测回数"},
+        {&e.Edit16, &l.twoCInSetLimit, "同测回2C互差"},
+        {&e.Edit17, &l.twoCBetweenSetsLimit, "各测回2C互差"},
+        {&e.Edit20, &l.closureLimit, "半测回归零差"},
+        {&e.Edit19, &l.dirBetweenSetsLimit, "各测回方向值互差"},
+        {&e.Edit21, &l.zenSetCount, "竖角测回数"},
+        {&e.Edit24, &l.indexErrorLimit, "同测回指标差互差"},
+        {&e.Edit23, &l.zenBetweenSetsLimit, "各测回竖角互差"},
+        {&e.Edit25, &l.distSetCount, "距离测回数"},
+        {&e.Edit26, &l.distReadingCount, "读数次数"},
+        {&e.Edit27, &l.distSpreadLimit, "读数互差"},
+        {&e.Edit28, &l.distBetweenSetsLimit, "各测回距离互差"},
+        {&e.Edit5, &l.closureThreshold, "归零方向数"},
     };
     for (const auto& f : fields) {
         const std::optional<int> v = StrictInt(*f.text);
@@ -69,7 +84,12 @@ TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
             result.error = ConversionErrorText(*f.text);
             return result;
         }
-        *f.target = WrapByte(*v);
+        // A wrapped byte would turn "-1" into a limit of 255: nothing would fail.
+        if (*v < 0 || *v > 255) {
+            result.error = LimitOutOfRangeNotice(f.meaning);
+            return result;
+        }
+        *f.target = static_cast<std::uint8_t>(*v);
     }
     l.twoCInSetOn = e.CheckBox2 ? 1 : 0;
     l.closureOn = e.CheckBox5 ? 1 : 0;

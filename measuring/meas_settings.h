@@ -35,12 +35,15 @@ struct TLimitEdits {
 };
 
 // The record from the edits. An edit that is not a whole number gives no record and the
-// platform's conversion message in error. Values wrap modulo 256.
+// platform's conversion message in error; a whole number outside 0..255 gives no record and
+// LimitOutOfRangeNotice of the box's meaning.
 struct TLimitsFromEditsResult {
     std::optional<TMeasLimits> limits;
     std::string error;
 };
 TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& edits);
+// "读数互差必须是0到255的整数!"
+std::string LimitOutOfRangeNotice(const std::string& meaning);
 
 // The edits showing a record.
 TLimitEdits LimitsToEdits(const TMeasLimits& limits);
@@ -88,7 +91,8 @@ struct TParsedSettings {
 };
 
 // Applies the lines present, in order, onto the given starting values; absent lines keep
-// them. The edits end up showing the record.
+// them. A number field without leading digits, or whose value a byte cannot hold, reads 0.
+// The edits end up showing the record.
 TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeasLimits& limits,
                               const TStationControls& controls);
 

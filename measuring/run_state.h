@@ -32,6 +32,9 @@ struct TRunControl {
     int DirReadingCount = 0;
     int ZenReadingCount = 0;
     int DistReadingCount = 0;
+    // Within-set 2C failures in a row of the set TwoCFailedSet, under the automatic handling.
+    int TwoCFailedSet = -1;
+    int TwoCFailures = 0;
 
     bool RunExists() const { return MeasWorker != nullptr; }
 };

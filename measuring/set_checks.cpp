@@ -65,6 +65,11 @@ std::string EditsNotTakenNotice(std::size_t windowSets, std::size_t runSets)
            IntText(static_cast<long long>(runSets)) + "个测回不符，修改后的数据不能采用!";
 }
 
+std::string TwoCRepeatQuestion(int failures)
+{
+    return "同测回2C互差连续" + IntText(failures) + "次超限！重测请按【重试】,否则按【忽略】：";
+}
+
 // ---- steps ------------------------------------------------------------------------------
 
 namespace {
@@ -117,9 +122,24 @@ void Check2C(TMeasRun& run, const TSetCheckServices& services)
     TRondavoState& s = run.State();
     if (s.SetRecords.empty()) return;
     const int last = static_cast<int>(s.SetRecords.size()) - 1;
-    if (SetTwoCOutliers(s.SetRecords, last, s.MeasLimits.twoCInSetLimit).empty()) return;
+    TRunControl& rc = run.Control();
+    if (SetTwoCOutliers(s.SetRecords, last, s.MeasLimits.twoCInSetLimit).empty()) {
+        rc.TwoCFailures = 0;
+        return;
+    }
     if (AutomaticHandling(run)) {
-        run.Control().RunState = RunSetAgain;
+        if (rc.TwoCFailedSet != rc.CurrentSetIndex) rc.TwoCFailures = 0;
+        rc.TwoCFailedSet = rc.CurrentSetIndex;
+        // A limit the instrument cannot meet (0, or tighter than its noise) would measure the
+        // set again for ever: after a few attempts the surveyor decides.
+        if (++rc.TwoCFailures < AutoTwoCAttempts) {
+            rc.RunState = RunSetAgain;
+            return;
+        }
+        rc.TwoCFailures = 0;
+        const int answer = run.Dialogs().ask(WarningCaption, TwoCRepeatQuestion(AutoTwoCAttempts), DlgType::Warning,
+                                             DlgRetryIgnore);
+        if (answer != DlgIgnore) rc.RunState = RunSetAgain;
         return;
     }
     // The window reads its own station, names and limits: they come from the run first.

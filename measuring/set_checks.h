@@ -43,6 +43,11 @@ struct TSetCheckServices {
 };
 
 inline constexpr char ClosureQuestion[] = "半测回归零差超限！需要重测?";
+// The automatic handling measures a set whose within-set 2C fails again, up to this many
+// failed attempts in a row; then the question below is asked.
+inline constexpr int AutoTwoCAttempts = 3;
+// "同测回2C互差连续3次超限！重测请按【重试】,否则按【忽略】："
+std::string TwoCRepeatQuestion(int failures);
 inline constexpr char TakeEditsQuestion[] = "检查窗口中的测站数据已修改，采用修改后的数据吗?";
 // The window's station holds another number of sets than the run's: taking it would drop
 // measured sets or bring in sets the run never measured.
@@ -77,7 +82,9 @@ TarrList MarkAndSelectRemeasure(TstnSurveydata& data, const std::vector<std::str
 void CheckClosure(TMeasRun& run);
 // After each set: on a within-set 2C failure RunState 4 ("自动") or the check window on
 // its 2C page ("人工"), after which the run goes on; edits written back there are taken
-// into SetRecords when the user says so, or the user is told why they cannot be.
+// into SetRecords when the user says so, or the user is told why they cannot be. "自动"
+// asks TwoCRepeatQuestion at the AutoTwoCAttempts-th failure of a set in a row: Ignore keeps
+// the set and goes on, any other answer measures it again.
 void Check2C(TMeasRun& run, const TSetCheckServices& services);
 // After the last set: CheckLimits(true, true) with "自动", else (false, "不取标记数据").
 void RunLimitCheck(TMeasRun& run, const TSetCheckServices& services);

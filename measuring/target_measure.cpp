@@ -92,6 +92,11 @@ std::string LearnDifferenceQuestion()
            "秒!\r\n如果接受本次测量数据按Yes,  不接受按No(重测)";
 }
 
+std::string DistanceRepeatQuestion(int failures)
+{
+    return "距离读数连续" + IntText(failures) + "次超限！重测请按【重试】,否则按【忽略】：";
+}
+
 bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted, int limitMm)
 {
     if (wanted > 1) {
@@ -136,15 +141,29 @@ void PromptManualAim(TMeasRun& run, bool directions, bool zenith, bool distances
 void CheckDistanceReadings(TMeasRun& run)
 {
     TTargetWork& w = run.Work;
+    const auto ask = [&](const std::string& question) {
+        w.DistanceAccepted = run.Dialogs().ask("", question, DlgType::Warning, DlgRetryIgnore) == DlgIgnore ? 2 : 0;
+    };
+    if (w.TypedNotNumber) {
+        ask(DistanceNotNumberQuestion);
+        return;
+    }
     const bool within = DistanceReadingsWithin(w.ReadingList, run.Control().DistReadingCount,
                                                run.State().MeasLimits.distSpreadLimit);
     if (within) {
         w.DistanceAccepted = 1;
+        w.SpreadFailures = 0;
     } else if (run.Driver() && run.Driver()->MeasureMode == 2) {
-        w.DistanceAccepted = 0;  // the instrument aimed by itself: measured again without asking
+        // The instrument aimed by itself: measured again without asking, but a limit it cannot
+        // meet (0, or tighter than its noise) must not keep it measuring for ever.
+        if (++w.SpreadFailures < AutoDistanceAttempts) {
+            w.DistanceAccepted = 0;
+            return;
+        }
+        w.SpreadFailures = 0;
+        ask(DistanceRepeatQuestion(AutoDistanceAttempts));
     } else {
-        w.DistanceAccepted =
-            run.Dialogs().ask("", DistanceQuestion, DlgType::Warning, DlgRetryIgnore) == DlgIgnore ? 2 : 0;
+        ask(DistanceQuestion);
     }
 }
 
@@ -260,7 +279,11 @@ private:
     bool UserEnded();
     void PauseTarget(const std::string& notice);
 
-    std::string MeasureDistanceText();
+    struct TDistanceText {
+        std::string text;
+        bool typedNotNumber = false;  // typed input that is no number (read as 0)
+    };
+    TDistanceText MeasureDistanceText();
     void ShowAndStoreDistance(const std::string& text);
     void CheckDistances();
     void StoreTargetWeather();
@@ -441,11 +464,13 @@ bool TTargetChain::Distance()
         Driver().SetAtrEnabled(false);
         w_.RecognitionOff = true;
     }
-    const std::string text = MeasureDistanceText();
+    const TDistanceText reading = MeasureDistanceText();
+    const std::string& text = reading.text;
     // On a lost line it stays owed: the target's next start switches it on.
     if (switchedOff && !run_.LinkLost()) SwitchRecognitionOn();
     if (Lost()) return false;
     w_.ReadingList.push_back(text);
+    if (reading.typedNotNumber) w_.TypedNotNumber = true;
 
     run_.Status("距离检查");
     ShowAndStoreDistance(text);
@@ -454,16 +479,21 @@ bool TTargetChain::Distance()
     return true;
 }
 
-std::string TTargetChain::MeasureDistanceText()
+TTargetChain::TDistanceText TTargetChain::MeasureDistanceText()
 {
     return run_.OnUi([&] {
+        TDistanceText r;
         TTheodoliteServer& d = Driver();
         // The reading and the reply it is read from in one hold of the driver.
         TTheodoliteServer::TDriverOperation op(d);
-        if (!op) return std::string();
+        if (!op) return r;
         const bool ok = d.MeasureDistanceOrAsk();
+        const bool typed = d.MeasureMode == 0;
         // A failed request leaves the values of an earlier reply: no reading then.
-        return ok || d.MeasureMode == 0 ? d.GetSlopeDistanceText(false) : std::string();
+        if (ok || typed) r.text = d.GetSlopeDistanceText(false);
+        // Typed input keeps the text as it was typed in ReplyValues[2].
+        r.typedNotNumber = typed && (d.ReplyValues.size() < 3 || !IsNumberText(d.ReplyValues[2]));
+        return r;
     });
 }
 
@@ -497,6 +527,7 @@ void TTargetChain::CheckDistances()
         if (w_.DistanceAccepted == 0) {
             w_.DistReadingsDone = 0;
             w_.ReadingList.clear();
+            w_.TypedNotNumber = false;
         }
     });
 }

@@ -49,6 +49,13 @@ std::string RecognitionFailedNotice();
 // The question when a reading is too far from the learned direction.
 std::string LearnDifferenceQuestion();
 inline constexpr char DistanceQuestion[] = "距离读数超限！重测请按【重试】,否则按【忽略】：";
+// A typed distance that is no number is read as 0; the question says what was wrong.
+inline constexpr char DistanceNotNumberQuestion[] = "距离读数不是数字！重测请按【重试】,否则按【忽略】：";
+// The instrument aiming by itself measures the distances of a face again without asking, up
+// to this many failed spread checks in a row; then the question below is asked.
+inline constexpr int AutoDistanceAttempts = 3;
+// "距离读数连续3次超限！重测请按【重试】,否则按【忽略】："
+std::string DistanceRepeatQuestion(int failures);
 inline constexpr char WarningCaption[] = "警告";
 
 // The spread check of a target's distance readings (texts of ReadingList, every reading
@@ -65,8 +72,9 @@ int FindLearnRow(IRunUi& ui, const std::string& name);
 void ShowTargetProgress(TMeasRun& run);
 // UI thread: beeps and asks the user to aim at the target by hand.
 void PromptManualAim(TMeasRun& run, bool directions, bool zenith, bool distances);
-// UI thread: Work.DistanceAccepted from the spread of the readings (a question unless the
-// instrument aimed by itself).
+// UI thread: Work.DistanceAccepted from the spread of the readings: a question unless the
+// instrument aimed by itself, and then at its AutoDistanceAttempts-th failure in a row. A
+// typed reading that was no number asks DistanceNotNumberQuestion.
 void CheckDistanceReadings(TMeasRun& run);
 
 // Measuring thread: the current target (Control().CurrentTargetIndex) in the current face.

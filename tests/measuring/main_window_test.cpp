@@ -261,6 +261,25 @@ TEST_F(MainWindowTest, LeavingTheLimitPageTakesTheRecordOrStaysWithTheError)
     form->close();
 }
 
+// "-1" once became a limit of 255 in the record and in SVYPARAMS.TXT while the box still
+// showed "-1": now leaving the page is refused with the box's meaning, and the file keeps
+// the limit last taken.
+TEST_F(MainWindowTest, ANegativeLimitIsRefusedWhereItIsTypedAndNeverReachesTheFile)
+{
+    auto form = Start();
+    auto* book = Child<QTabWidget>(form.get(), "PageControl2");
+    book->setCurrentWidget(Child<QWidget>(form.get(), "TabSheet4"));
+    SetText(Child<QLineEdit>(form.get(), "Edit27"), "-1");
+    dialogs.acknowledge("读数互差必须是0到255的整数!");
+    book->setCurrentWidget(Child<QWidget>(form.get(), "TabSheetStation"));
+    EXPECT_EQ(CurrentPage(*form, "PageControl2"), "TabSheet4");
+    EXPECT_EQ(form->State().MeasLimits.distSpreadLimit, 5);
+
+    dialogs.answer(DlgYes);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(LoadListIfExists(program.file("SVYPARAMS.TXT"))[3], "1,1,5,3");
+}
+
 TEST_F(MainWindowTest, StationNameIsRepairedWhenTyped)
 {
     auto form = Start();

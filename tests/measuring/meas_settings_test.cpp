@@ -104,14 +104,19 @@ TEST(MeasSettings, ReadLineByLine)
     // Absent lines keep what the controls held.
     EXPECT_EQ(p.controls, TStationControls{});
 
-    // Broken numbers read 0 (a damaged line 2 switches the closure check off); values wrap.
+    // Broken numbers read 0 (a damaged line 2 switches the closure check off), and so does a
+    // value no byte holds: no build wrote one, and a wrapped 300 would be a limit of 44.
     p = ParseSettings({"x", "a,b,,300,-1,7x"}, DesignedLimits(), TStationControls{});
     EXPECT_EQ(p.limits.instrumentClass, 0);
     EXPECT_EQ(p.limits.dirSetCount, 0);
-    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 44);
+    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 0);
     EXPECT_EQ(p.limits.closureLimit, 0);
     EXPECT_EQ(p.limits.dirBetweenSetsLimit, 7);
     EXPECT_EQ(p.limits.closureOn, 0);
+    EXPECT_EQ(p.edits.Edit17, "0");
+    p = ParseSettings({"0,2", "1,0,255,256,8,9,1,3"}, DesignedLimits(), TStationControls{});
+    EXPECT_EQ(p.limits.twoCInSetLimit, 255);
+    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 0);
 
     // Line 6 is the project folder only when it exists and is a folder.
     std::ofstream(dir.file("file.txt")) << "x";
@@ -154,13 +159,56 @@ TEST(MeasSettings, LimitEditThatIsNotAWholeNumber)
         EXPECT_FALSE(r.limits.has_value()) << bad;
         EXPECT_EQ(r.error, std::string("\"") + bad + "\" is not a valid integer value");
     }
+}
+
+// A whole number the byte cannot hold is refused with the box's meaning instead of wrapping
+// ("-1" was a limit of 255 that nothing broke); 0 and 255 are taken as they stand.
+TEST(MeasSettings, EveryBoxRefusesAValueItsByteCannotHold)
+{
+    const struct {
+        std::string TLimitEdits::*edit;
+        std::uint8_t TMeasLimits::*byte;
+        const char* meaning;
+    } boxes[] = {
+        {&TLimitEdits::Edit15, &TMeasLimits::dirSetCount, "方向测回数"},
+        {&TLimitEdits::Edit16, &TMeasLimits::twoCInSetLimit, "同测回2C互差"},
+        {&TLimitEdits::Edit17, &TMeasLimits::twoCBetweenSetsLimit, "各测回2C互差"},
+        {&TLimitEdits::Edit20, &TMeasLimits::closureLimit, "半测回归零差"},
+        {&TLimitEdits::Edit19, &TMeasLimits::dirBetweenSetsLimit, "各测回方向值互差"},
+        {&TLimitEdits::Edit21, &TMeasLimits::zenSetCount, "竖角测回数"},
+        {&TLimitEdits::Edit24, &TMeasLimits::indexErrorLimit, "同测回指标差互差"},
+        {&TLimitEdits::Edit23, &TMeasLimits::zenBetweenSetsLimit, "各测回竖角互差"},
+        {&TLimitEdits::Edit25, &TMeasLimits::distSetCount, "距离测回数"},
+        {&TLimitEdits::Edit26, &TMeasLimits::distReadingCount, "读数次数"},
+        {&TLimitEdits::Edit27, &TMeasLimits::distSpreadLimit, "读数互差"},
+        {&TLimitEdits::Edit28, &TMeasLimits::distBetweenSetsLimit, "各测回距离互差"},
+        {&TLimitEdits::Edit5, &TMeasLimits::closureThreshold, "归零方向数"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.meaning);
+        for (const char* bad : {"-1", "-9", "256", " 300", "-2147483648"}) {
+            TLimitEdits e;
+            e.*box.edit = bad;
+            const auto r = LimitsFromEdits(e);
+            EXPECT_FALSE(r.limits.has_value()) << bad;
+            EXPECT_EQ(r.error, std::string(box.meaning) + "必须是0到255的整数!") << bad;
+        }
+        for (const auto& [text, value] : {std::pair{"0", 0}, std::pair{"255", 255}}) {
+            TLimitEdits e;
+            e.*box.edit = text;
+            const auto r = LimitsFromEdits(e);
+            ASSERT_TRUE(r.limits.has_value()) << r.error;
+            EXPECT_EQ((*r.limits).*box.byte, value);
+        }
+    }
+    // The first box that cannot be taken is told; letters keep the reader's own message.
     TLimitEdits e;
-    e.Edit19 = " 300";
-    e.Edit17 = "-1";
-    const auto r = LimitsFromEdits(e);
-    ASSERT_TRUE(r.limits.has_value());
-    EXPECT_EQ(r.limits->dirBetweenSetsLimit, 44);
-    EXPECT_EQ(r.limits->twoCBetweenSetsLimit, 255);
+    e.Edit16 = "-1";
+    e.Edit27 = "x";
+    EXPECT_EQ(LimitsFromEdits(e).error, "同测回2C互差必须是0到255的整数!");
+    e.Edit16 = "x";
+    e.Edit27 = "-1";
+    EXPECT_EQ(LimitsFromEdits(e).error, "\"x\" is not a valid integer value");
 }
 
 TEST(MeasSettings, ClassPresets)

@@ -320,6 +320,42 @@ TEST(RunControl, StartsThatAreRefused)
     }
 }
 
+// A tolerance or count box holding "-1" (once wrapped to 255, so nothing failed) refuses
+// the start with the box's meaning before anything is asked: not whether to begin at the
+// later set, not the instrument's target recognition; no folder is made.
+TEST(RunControl, ANegativeLimitRefusesTheStartBeforeAnyRequest)
+{
+    RunBench b;
+    b.Automatic({Set111, Set111});
+    b.ui.tags["LblCrntSetNum"] = 2;
+    const struct {
+        std::string rondavo::TLimitEdits::*edit;
+        const char* meaning;
+    } boxes[] = {
+        {&rondavo::TLimitEdits::Edit15, "方向测回数"},   {&rondavo::TLimitEdits::Edit16, "同测回2C互差"},
+        {&rondavo::TLimitEdits::Edit17, "各测回2C互差"}, {&rondavo::TLimitEdits::Edit20, "半测回归零差"},
+        {&rondavo::TLimitEdits::Edit19, "各测回方向值互差"}, {&rondavo::TLimitEdits::Edit21, "竖角测回数"},
+        {&rondavo::TLimitEdits::Edit24, "同测回指标差互差"}, {&rondavo::TLimitEdits::Edit23, "各测回竖角互差"},
+        {&rondavo::TLimitEdits::Edit25, "距离测回数"},   {&rondavo::TLimitEdits::Edit26, "读数次数"},
+        {&rondavo::TLimitEdits::Edit27, "读数互差"},     {&rondavo::TLimitEdits::Edit28, "各测回距离互差"},
+        {&rondavo::TLimitEdits::Edit5, "归零方向数"},
+    };
+    const std::size_t requests = b.station->requests().size();
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.meaning);
+        const rondavo::TLimitEdits designed = b.ui.limits;
+        b.ui.limits.*box.edit = "-1";
+        b.dialogs.acknowledge(std::string(box.meaning) + "必须是0到255的整数!");
+        b.run->btnSVYClick();
+        EXPECT_FALSE(b.run->RunExists());
+        EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+        EXPECT_EQ(b.state.MeasLimits, TMeasLimits{});
+        b.ui.limits = designed;
+    }
+    EXPECT_EQ(b.station->requests().size(), requests);
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+}
+
 TEST(RunControl, StartFromALaterSet)
 {
     RunBench b;

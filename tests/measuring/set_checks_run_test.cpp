@@ -238,6 +238,39 @@ TEST(SetChecksRun, TwoCFailureAutomaticMeasuresTheSetAgainAndKeepsTheAttempt)
     EXPECT_NEAR(RightSeconds(file[0], 1) - RightSeconds(file[1], 1), 30.0, 0.01);
 }
 
+// A within-set 2C limit the instrument cannot meet (0: rounding alone breaks it; 1" on an
+// instrument reading with 10" of noise) once measured the set again without end. Now the
+// third failure in a row asks; Retry gives three more attempts, Ignore keeps the last one
+// and the run ends by itself.
+TEST(SetChecksRun, TwoCLimitThatCannotBeMetAsksAfterThreeAttempts)
+{
+    const struct {
+        const char* limit;
+        double noiseArcSec;
+    } cases[] = {{"0", 2.0}, {"1", 10.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        CheckRun r({ThreeTargets111}, true);
+        r.b.station->Update([&](sim::Scene& s) { s.angleNoiseArcSec = c.noiseArcSec; });
+        r.b.ui.limits.CheckBox2 = true;
+        r.b.ui.limits.Edit16 = c.limit;
+        const std::string question = rondavo::TwoCRepeatQuestion(3);
+        EXPECT_EQ(question, "同测回2C互差连续3次超限！重测请按【重试】,否则按【忽略】：");
+        r.b.dialogs.answer(DlgRetry, "警告", question);
+        r.b.dialogs.answer(DlgIgnore, "警告", question);
+        r.b.dialogs.acknowledge("完成任务!");
+        r.b.run->btnSVYClick();
+        ASSERT_TRUE(r.b.Finished());
+
+        std::vector<std::uint8_t> statuses;
+        for (const Tgeneral1Set& set : r.b.state.SetRecords) statuses.push_back(set.status);
+        EXPECT_EQ(statuses, (std::vector<std::uint8_t>{255, 255, 255, 255, 255, 0}));
+        EXPECT_EQ(CountOf(r.b.ui.statuses, "2C检查"), 6u);
+        EXPECT_EQ(r.windows, 0);
+        EXPECT_EQ(r.StationFile().size(), 6u);
+    }
+}
+
 // "人工": the check window opens on its 2C page with the run's station and limits; once the
 // test has closed it the run goes on without measuring the set again.
 TEST(SetChecksRun, TwoCFailureByHandShowsTheWindowAndGoesOn)

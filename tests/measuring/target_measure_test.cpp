@@ -129,6 +129,93 @@ TEST(TargetMeasure, ZeroDistanceStatus)
     }
 }
 
+// A typed distance that is no number reads as 0, as before, but the question says what is
+// wrong with it (a typed 0 keeps the limit question, above). It is told also when another
+// reading of the face is a number, and a retry clears it.
+TEST(TargetMeasure, TypedDistanceThatIsNoNumber)
+{
+    struct Case {
+        std::string typed;
+        int answer;
+        std::string line;
+        std::uint8_t status;
+    } cases[] = {
+        {"abc", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"120.4567a", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"1,5", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
+        {"", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypedTarget t;
+        t.Prompt(true);
+        t.b.dialogs.input(c.typed);
+        t.b.dialogs.answer(c.answer, "", DistanceNotNumberQuestion);
+        t.b.dialogs.input("10.2030").input("89.3015");
+        if (c.answer == DlgRetry) {
+            t.b.dialogs.acknowledge(ManualAimText(true, false, false, true, "P1"));
+            t.b.dialogs.input("120.4567");
+        }
+        t.Prompt(false);
+        t.Inputs("120.4567", "190.2030", "270.2945");
+        t.Run();
+        EXPECT_EQ(t.Record().statusS, c.status);
+        EXPECT_EQ(t.DistanceLine(), c.line);
+    }
+
+    // Two readings a face: the number typed after "abc" does not turn it into a limit question.
+    RunBench b;
+    b.Offline();
+    b.Plan({{"0,1,1", "P1,112,1.5,1"}});
+    b.dialogs.acknowledge("正镜 测量 方向值 天顶距 距离\r照准 P1 点后按 OK !");
+    b.dialogs.input("abc").input("10.2030").input("89.3015");
+    b.dialogs.acknowledge(ManualAimText(true, false, false, true, "P1"));
+    b.dialogs.input("120.4567");
+    b.dialogs.answer(DlgRetry, "", DistanceNotNumberQuestion);
+    for (int i = 0; i < 2; ++i) {
+        b.dialogs.acknowledge(ManualAimText(true, false, false, true, "P1"));
+        b.dialogs.input("120.4567");
+    }
+    b.dialogs.acknowledge("倒镜 测量 方向值 天顶距 距离\r照准 P1 点后按 OK !");
+    b.dialogs.input("120.4567").input("190.2030").input("270.2945");
+    b.dialogs.acknowledge(ManualAimText(false, false, false, true, "P1"));
+    b.dialogs.input("120.4569");
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.state.SetRecords.at(0).targets.at(0).statusS, 0);
+}
+
+// The instrument aiming by itself measured a face's distances again without end while their
+// spread broke a limit it cannot meet: 0 mm, or 1 mm with 20 mm of noise. Now the third
+// failed check in a row asks; Retry measures three more times, Ignore keeps the readings.
+TEST(TargetMeasure, AutomaticDistanceSpreadThatCannotBeMetAsksAfterThreeChecks)
+{
+    for (const char* limit : {"0", "1"}) {
+        SCOPED_TRACE(limit);
+        RunBench b;
+        b.Automatic({{"3,3,3", "P1,111,1.5,1", "P2,113,1.6,2", "P3,111,1.5,1"}});
+        b.station->Update([](sim::Scene& s) { s.distanceNoiseMm = 20.0; });
+        b.ui.limits.Edit27 = limit;
+        const std::string question = DistanceRepeatQuestion(3);
+        EXPECT_EQ(question, "距离读数连续3次超限！重测请按【重试】,否则按【忽略】：");
+        b.dialogs.answer(DlgRetry, "", question);   // P2 face left
+        b.dialogs.answer(DlgIgnore, "", question);
+        b.dialogs.answer(DlgIgnore, "", question);  // P2 face right
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        // P1 and P3 one reading a face; P2 three checks of three readings, three times.
+        EXPECT_EQ(b.Count("距离检查"), 4u + 3u * 9u);
+        const TgeneralSurvey& p2 = b.state.SetRecords.at(0).targets.at(1);
+        EXPECT_EQ(p2.statusS, 0);
+        for (int face : {0, 1}) {
+            const int first = face * ReadingsPerFace(p2) + p2.nH + p2.nV;
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(ReadingAt(p2, first + j), 85.1234, 0.1);
+        }
+    }
+}
+
 // Faces more than 60" apart: the question through the thread's message box; No measures
 // the face again, Yes keeps the reading.
 TEST(TargetMeasure, FacesTooFarApart)
