@@ -241,6 +241,8 @@ bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument,
             return false;
         }
     }
+    error = DistanceConstantsRefusal(c.prismConstant, c.ppm);
+    if (!error.empty()) return false;
 
     instrument = TInstrumentSettings{};
     instrument.brand = c.maker.Text();

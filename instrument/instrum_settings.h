@@ -112,14 +112,15 @@ void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::stri
 // ---- connecting
 
 // The factory's settings from the boxes. False with the conversion message when the baud
-// rate, byte size or time-out is not a whole number. The time-out is kept in one byte, so
-// it is clamped to 0..255 s rather than wrapped.
+// rate, byte size or time-out is not a whole number, and with PrismConstantNotNumber or
+// PpmNotNumber when a constant is neither a number nor blank (blank is 0). The time-out is
+// kept in one byte, so it is clamped to 0..255 s rather than wrapped.
 bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
                      std::string& error);
 
 struct TConnectOutcome {
-    bool started = false;     // false: a number box was not a whole number; nothing changed
-    std::string error;        // the conversion message or the factory's error text
+    bool started = false;     // false: a number box was refused; nothing changed
+    std::string error;        // the refusal or the factory's error text
     std::string resultText;   // Edit6
     bool connected = false;   // LblInst drawn green: the port is open and the instrument answered
     std::string labelText;    // LblInst: the model box text

@@ -284,6 +284,34 @@ TEST_F(InstrumtformTest, ABrokenTimeOutStopsTheConnectAndTheTimeOutIsClampedToOn
     EXPECT_EQ(state.CurrentDriver->ReplyTimeoutS, 255);  // not 300 mod 256 = 44
 }
 
+// The constants are refused at "连接" as the port's numbers are: a notice, nothing
+// connected; the constant typed right then corrects every distance.
+TEST_F(InstrumtformTest, ConstantsThatAreNoNumbersStopTheConnect)
+{
+    ASSERT_TRUE(station.ok());
+    WriteParam("Leica", "TS30", "365021");
+    auto w = Open();
+    Edit(*w, "Edit13")->setText("-17.5a");
+    dialogs.acknowledge("测距加常数必须是数字!");
+    Click(*w, "Button9");
+    Edit(*w, "Edit13")->setText("-17.5");
+    Edit(*w, "Edit12")->setText("1,5");
+    dialogs.acknowledge("乘常数必须是数字!");
+    Click(*w, "Button9");
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_FALSE(state.CurrentDriver);
+    EXPECT_EQ(Text(*w, "Edit6"), "");
+    EXPECT_EQ(Text(*w, "LblInst"), "仪器");
+
+    Edit(*w, "Edit12")->setText("");  // blank: no scale correction
+    Click(*w, "Button9");
+    ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+    station.AimAt(0, true);
+    Choose(*w, "RadioButton2");
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit11"), "120.4392");  // 120.4567 m less 17.5 mm
+}
+
 TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
 {
     WriteParam("Leica", "TS30", "365021");
