@@ -106,8 +106,18 @@ TLibrarySave SaveToInstrumentLibrary(const std::string& programDir, const TTheod
 inline constexpr char InstLibUnreadableNotice[] = "读取仪器库失败！\r";
 inline constexpr char InstLibFailedNotice[] = "保存仪器库失败！\r";
 
-// The prism table's rows as the shared prism list; unreadable corrections are 0.
+// The prism table's rows as the shared prism list; unreadable corrections are 0 (the
+// window refuses such a table first: PrismTableRefusal).
 void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections);
+
+// The first correction of the table that is not a number: its table row (1 on), its
+// column (1 longitudinal, 2 transverse, 3 vertical) and the notice naming both.
+struct TPrismCellRefusal {
+    int row = 0;
+    int column = 0;
+    std::string notice;  // "棱镜表第2行横向改正数必须是数字!"
+};
+std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>& rows);
 
 // ---- connecting
 

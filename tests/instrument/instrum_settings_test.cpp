@@ -301,6 +301,31 @@ TEST(InstrumWrite, PrismListFromTheTable)
     EXPECT_EQ(corrections[2].z, 2.5);
 }
 
+// A correction that is not a number names its row and column; blank is none.
+TEST(InstrumWrite, PrismTableRefusalNamesTheFirstCellThatIsNoNumber)
+{
+    struct Case {
+        std::vector<TPrismLine> rows;
+        int row, column;
+        std::string notice;
+    } cases[] = {
+        {{{"1", "0", "0", ""}, {"2", "-30", " 1.5 ", "2e1"}, {"=", "", "", ""}}, 0, 0, ""},
+        {{{"1", "0", "0", "0"}, {"2", "abc", "0", "0"}}, 2, 1, "棱镜表第2行纵向改正数必须是数字!"},
+        {{{"1", "0", "1.5a", "0"}}, 1, 2, "棱镜表第1行横向改正数必须是数字!"},
+        {{{"1", "0", "0", "0"}, {"B", "0", "0", "x"}, {"C", "y", "0", "0"}}, 2, 3, "棱镜表第2行竖向改正数必须是数字!"},
+        {{{"1", "1,5", "", ""}}, 1, 1, "棱镜表第1行纵向改正数必须是数字!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.notice);
+        const auto r = PrismTableRefusal(k.rows);
+        ASSERT_EQ(r.has_value(), !k.notice.empty());
+        if (!r) continue;
+        EXPECT_EQ(r->row, k.row);
+        EXPECT_EQ(r->column, k.column);
+        EXPECT_EQ(r->notice, k.notice);
+    }
+}
+
 // ---- connecting and disconnecting
 
 // Letters in a constant would be a constant of 0 in every distance: refused before the old

@@ -649,6 +649,56 @@ TEST_F(InstrumtformTest, PrismTableRowsAndIds)
     EXPECT_EQ(File("instParam.txt").size(), 5u);
 }
 
+// The table is taken at closing: a correction that is no number keeps the window open on
+// its cell with a notice naming row and column, and nothing is written or shared. The
+// hidden vertical column is shown when its cell must be mended.
+TEST_F(InstrumtformTest, APrismCorrectionThatIsNoNumberKeepsTheWindowOpen)
+{
+    WriteLines(program.file("instParam.txt"),
+               {"1.3.1", "仪器通信与棱镜参数:", "COM5,9600,8,0,1,3", "Leica,TS30,365021,2,0,0,3000,1000",
+                "1,0,0,0", "2,-30,0,abc"});
+    const std::vector<std::string> before = File("instParam.txt");
+    state.PrismNames = {"old"};
+    state.PrismCorrections = {coor_3{1, 2, 3}};
+    auto w = Open();
+    QTableWidget* t = w->findChild<QTableWidget*>("SGRD_prism");
+    ASSERT_TRUE(t->isColumnHidden(3));
+    ASSERT_TRUE(Edit(*w, "Edit18")->isHidden());
+
+    dialogs.acknowledge("棱镜表第2行竖向改正数必须是数字!");
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(t->isColumnHidden(3));
+    EXPECT_FALSE(Edit(*w, "Edit18")->isHidden());
+    EXPECT_EQ(t->currentRow(), 2);
+    EXPECT_EQ(t->currentColumn(), 3);
+    EXPECT_EQ(ToStdString(Edit(*w, "Edit18")->text()), "abc");  // the row in the boxes
+    Edit(*w, "Edit18")->setText("0");
+    ASSERT_EQ(ToStdString(t->item(2, 3)->text()), "0");
+
+    // Typed through the boxes into row 2 while the table is not focused.
+    Edit(*w, "Edit16")->setText("1.5a");
+    ASSERT_EQ(ToStdString(t->item(2, 2)->text()), "1.5a");
+    dialogs.acknowledge("棱镜表第2行横向改正数必须是数字!");
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(t->currentColumn(), 2);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(File("instParam.txt"), before);
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"old"}));
+
+    Edit(*w, "Edit16")->setText("1.5");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(File("instParam.txt")[5], "2,-30,1.5,0");
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"1", "2"}));
+    const coor_3 p2 = PrismCorrection(state.PrismNames, state.PrismCorrections, "2");
+    EXPECT_EQ(p2.x, -30.0);
+    EXPECT_EQ(p2.y, 1.5);
+    // A prism the table does not hold still gets no corrections.
+    const coor_3 none = PrismCorrection(state.PrismNames, state.PrismCorrections, "B9");
+    EXPECT_EQ(none.x, 0.0);
+    EXPECT_EQ(none.y, 0.0);
+    EXPECT_EQ(none.z, 0.0);
+}
+
 TEST_F(InstrumtformTest, MovingThroughTheFocusedTableChangesNoRow)
 {
     WriteParam("Leica", "TS30", "1");
