@@ -256,6 +256,10 @@ void Tmeaschk_frm::BuildLayout()
         Edit1 = new QLineEdit(page);
         Edit1->setObjectName(QStringLiteral("Edit1"));
         row3->addWidget(Edit1);
+        // Says, without a box on every keystroke, why a typed height is not taken.
+        lblInstHeight = MakeLabel(page, "", "red");
+        lblInstHeight->setObjectName(QStringLiteral("lblInstHeight"));
+        row3->addWidget(lblInstHeight);
         row3->addWidget(MakeLabel(page, "测站名"));
         edtStnname = new QLineEdit(page);
         edtStnname->setObjectName(QStringLiteral("edtStnname"));
@@ -485,6 +489,7 @@ void Tmeaschk_frm::ShowRoundPage()
         const QSignalBlocker b3(CheckBox1);
         UpDown1->setValue(session_.ShownRound() + 1);
         Edit1->setText(ToQString(e.instHeight));
+        lblInstHeight->clear();
         CheckBox1->setChecked(e.discarded);
     }
     QTableWidget* w = GridWidget(TCheckGridId::RoundData);
@@ -635,7 +640,12 @@ void Tmeaschk_frm::Edit2Change(int number)
         ShowRoundPage();
 }
 
-void Tmeaschk_frm::Edit1Change(const QString& text) { session_.SetShownInstHeight(ToStdString(text)); }
+void Tmeaschk_frm::Edit1Change(const QString& text)
+{
+    std::string refusal;
+    session_.SetShownInstHeight(ToStdString(text), &refusal);
+    lblInstHeight->setText(ToQString(refusal));
+}
 
 void Tmeaschk_frm::CheckBox1Change(bool checked)
 {
