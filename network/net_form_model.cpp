@@ -97,15 +97,30 @@ TangleDistanceTexts TnetFormModel::DistancesAndAngle(const std::vector<std::stri
     return out;
 }
 
+std::string TnetFormModel::LevellingKRefusal(const std::string& kText) {
+    // Read as 0, it would fail every pair that does not close exactly.
+    return IsNumberText(kText) ? std::string() : std::string(LevellingKNotNumber);
+}
+
 std::string TnetFormModel::ThereAndBackTitle(bool distanceMode) {
     return distanceMode ? "高差" : "距离";
 }
 
 std::vector<std::vector<std::string>> TnetFormModel::ThereAndBackRows(
-    bool distanceMode, const std::string& kText, const std::vector<std::string>& memoLines) {
+    bool distanceMode, const std::string& kText, const std::vector<std::string>& memoLines,
+    std::string* refusal) {
+    std::vector<std::vector<std::string>> rows;
+    const auto refuse = [&](std::string why) {
+        if (refusal) *refusal = std::move(why);
+        return rows;
+    };
+    if (refusal) refusal->clear();
+    if (!distanceMode) {
+        std::string why = LevellingKRefusal(kText);
+        if (!why.empty()) return refuse(std::move(why));
+    }
     if (!NetAdjust || NetAdjust->PointCount == 0) LoadNetworkText(memoLines);
     const TplaneNetAdjust& net = *NetAdjust;
-    std::vector<std::vector<std::string>> rows;
 
     if (!distanceMode) {
         const double k = StrToFloatSafe(kText);

@@ -34,6 +34,7 @@ struct TclosureTexts {
 };
 
 inline constexpr char TravnetFolderName[] = "TRAVNET";
+inline constexpr char LevellingKNotNumber[] = "往返高差较差的限差必须是数字!";
 
 class TnetFormModel {
 public:
@@ -63,13 +64,18 @@ public:
                                                  const std::string& station,
                                                  const std::string& foresight);
 
+    // LevellingKNotNumber when k is not a number (blank too); else empty.
+    static std::string LevellingKRefusal(const std::string& kText);
     // The title of the table's column 6: "高差" in distance mode, "距离" in height mode.
     static std::string ThereAndBackTitle(bool distanceMode);
     // The table rows (7 columns) from NetAdjust; a store without points is loaded from
     // memoLines first. k is the levelling factor of the height limit k·√D (mm, D in km).
+    // No rows and a notice in refusal when the height mode's k is not a number (blank
+    // too).
     std::vector<std::vector<std::string>> ThereAndBackRows(bool distanceMode,
                                                            const std::string& kText,
-                                                           const std::vector<std::string>& memoLines);
+                                                           const std::vector<std::string>& memoLines,
+                                                           std::string* refusal = nullptr);
 
     // "二等" .. "五等" (items 0 to 3): the levelling factor k as the window shows it.
     static std::string LevellingGradeK(int item);

@@ -95,6 +95,28 @@ TEST(NetFormModelThereAndBack, OneWayPairsAreLeftOutAndAnEmptyStoreIsLoadedFirst
     EXPECT_EQ(distances[1][5], "-10.0");
 }
 
+// A k the box does not hold as a number gives no table and the box's notice, rather than
+// a limit of 0 that fails every pair; the distance table does not read k.
+TEST(NetFormModelThereAndBack, AKThatIsNoNumberIsRefused) {
+    struct Case {
+        const char* k;
+        bool refused;
+    };
+    for (const Case& c : {Case{"abc", true}, Case{"40mm", true}, Case{"", true}, Case{"  ", true},
+                          Case{"4,0", true}, Case{"40", false}, Case{" 25 ", false}, Case{"0", false}}) {
+        SCOPED_TRACE(std::string("k \"") + c.k + "\"");
+        TnetFormModel model;
+        model.LoadNetworkText(HeightPair("0.5000", "-0.5010"));
+        std::string refusal = "stale";
+        const Rows heights = model.ThereAndBackRows(false, c.k, {}, &refusal);
+        EXPECT_EQ(refusal, c.refused ? LevellingKNotNumber : "");
+        EXPECT_EQ(heights.size(), c.refused ? 0u : 1u);
+        EXPECT_EQ(model.ThereAndBackRows(true, c.k, {}, &refusal).size(), 1u);
+        EXPECT_EQ(refusal, "");
+    }
+    EXPECT_EQ(std::string(LevellingKNotNumber), "往返高差较差的限差必须是数字!");
+}
+
 TEST(NetFormModelBrowse, StationPointsAndTheAngleBetweenThem) {
     const std::vector<std::string> text = {"S", "A,L,0.0000", "A,S,100.0000", "b,L,90.0000",
                                            "B,S,100.0000", "A,H,1.0", "C,L,45.0000", "S2", "X,L,0"};

@@ -181,6 +181,27 @@ TEST_F(NetFrmTest, LoopOfFourStationsThereAndBackRows) {
     EXPECT_EQ(rows[0][5], "-10.0");
 }
 
+// The k box read as 0 would fail every pair: a k that is not a number is named and the
+// table stays as it was; the distance table does not read it.
+TEST_F(NetFrmTest, AKThatIsNoNumberIsNamedAndTheTableKept) {
+    OpenText("netwin_loop4.txt");
+    auto* grid = Get<QTableWidget>("StringGrid1");
+    Get<QRadioButton>("RadioButton1")->click();
+    const Rows before = GridRows(grid, 0);
+    ASSERT_EQ(before.size(), 5u);
+    for (const char* k : {"40mm", "", "abc"}) {
+        SCOPED_TRACE(k);
+        Get<QLineEdit>("Edit1")->setText(QString::fromLatin1(k));
+        dialogs.acknowledge("往返高差较差的限差必须是数字!");
+        Get<QRadioButton>("RadioButton1")->click();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_EQ(GridRows(grid, 0), before);
+    }
+    Get<QRadioButton>("RadioButton2")->click();
+    EXPECT_EQ(ToStdString(grid->item(0, 6)->text()), "高差");
+    EXPECT_EQ(GridRows(grid, 1).size(), 4u);
+}
+
 TEST_F(NetFrmTest, LoopClosureEditsAndVerdictForTwoGrades) {
     OpenText("netwin_loop4.txt");
     Click("Button10");  // ？
