@@ -15,8 +15,11 @@
 
 namespace {
 
-std::unique_ptr<TplaneNetAdjust> ParsedStore(const std::vector<std::string>& lines) {
-    auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(lines);
+// A refused text parses as no text, so that no value computed from it is shown.
+std::unique_ptr<TplaneNetAdjust> ParsedStore(const std::vector<std::string>& lines, std::string& refusal) {
+    refusal = NetworkTextRefusal(lines);
+    auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(refusal.empty() ? lines
+                                                                           : std::vector<std::string>());
     net->Distances.merge = true;
     net->HeightDiffs.merge = true;
     net->MergePairs = true;
@@ -40,8 +43,10 @@ void TnetFormModel::SetProjectDir(const std::string& folder) {
     ProjectDir = folder;
 }
 
-void TnetFormModel::LoadNetworkText(const std::vector<std::string>& lines) {
-    NetAdjust = ParsedStore(lines);
+std::string TnetFormModel::LoadNetworkText(const std::vector<std::string>& lines) {
+    std::string refusal;
+    NetAdjust = ParsedStore(lines, refusal);
+    return refusal;
 }
 
 std::vector<std::string> TnetFormModel::FillStationCombos(const std::vector<std::string>& lines) {
@@ -119,7 +124,10 @@ std::vector<std::vector<std::string>> TnetFormModel::ThereAndBackRows(
         std::string why = LevellingKRefusal(kText);
         if (!why.empty()) return refuse(std::move(why));
     }
-    if (!NetAdjust || NetAdjust->PointCount == 0) LoadNetworkText(memoLines);
+    if (!NetAdjust || NetAdjust->PointCount == 0) {
+        std::string why = LoadNetworkText(memoLines);
+        if (!why.empty()) return refuse(std::move(why));
+    }
     const TplaneNetAdjust& net = *NetAdjust;
 
     if (!distanceMode) {
@@ -166,8 +174,11 @@ std::uint8_t TnetFormModel::PlaneGradeCode(int item) {
     return codes[item];
 }
 
-std::vector<std::string> TnetFormModel::MakeLoopNet(const std::vector<std::string>& lines) {
-    LoopNet = ParsedStore(lines);
+std::vector<std::string> TnetFormModel::MakeLoopNet(const std::vector<std::string>& lines,
+                                                   std::string* refusal) {
+    std::string why;
+    LoopNet = ParsedStore(lines, why);
+    if (refusal) *refusal = why;
     return LoopNet->NetPointNames;
 }
 

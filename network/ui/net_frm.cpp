@@ -429,7 +429,10 @@ std::vector<std::string> Tnet_frm::Memo1Lines() const { return MemoLines(*Memo1)
 
 void Tnet_frm::SetMemo1Lines(const std::vector<std::string>& lines) { SetMemoLines(*Memo1, lines); }
 
-void Tnet_frm::LoadNetworkText() { model_.LoadNetworkText(Memo1Lines()); }
+void Tnet_frm::LoadNetworkText() {
+    const std::string refusal = model_.LoadNetworkText(Memo1Lines());
+    if (!refusal.empty()) dialogs_.notice("", refusal);
+}
 
 void Tnet_frm::FillStationCombos() {
     const std::vector<std::string> stations = TnetFormModel::FillStationCombos(Memo1Lines());
@@ -507,7 +510,10 @@ void Tnet_frm::FillThereAndBackGrid(bool distanceMode) {
         dialogs_.notice("", why);
         return;
     }
-    const auto rows = model_.ThereAndBackRows(distanceMode, k, Memo1Lines());
+    // A refused text shows an empty table.
+    std::string refusal;
+    const auto rows = model_.ThereAndBackRows(distanceMode, k, Memo1Lines(), &refusal);
+    if (!refusal.empty()) dialogs_.notice("", refusal);
     ClearGrid(*StringGrid1, 1);
     SetCell(*StringGrid1, 0, 6, TnetFormModel::ThereAndBackTitle(distanceMode));
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
@@ -547,7 +553,9 @@ void Tnet_frm::CheckBox1Change() {
 }
 
 void Tnet_frm::Button10Click() {
-    const std::vector<std::string> names = model_.MakeLoopNet(Memo1Lines());
+    std::string refusal;
+    const std::vector<std::string> names = model_.MakeLoopNet(Memo1Lines(), &refusal);
+    if (!refusal.empty()) dialogs_.notice("", refusal);
     CKL_pnts->clear();
     for (const std::string& name : names) {
         auto* item = new QListWidgetItem(ToQString(name), CKL_pnts);

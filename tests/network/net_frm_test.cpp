@@ -202,6 +202,37 @@ TEST_F(NetFrmTest, AKThatIsNoNumberIsNamedAndTheTableKept) {
     EXPECT_EQ(GridRows(grid, 1).size(), 4u);
 }
 
+// A known coordinate with a letter: each use of the text names the line, and nothing is
+// shown from it until it is mended.
+TEST_F(NetFrmTest, AKnownCoordinateWithALetterIsNamedAndNothingIsShown) {
+    std::vector<std::string> text = LoadListIfExists(FixturePath("netwin_connecting.txt"));
+    ASSERT_GT(text.size(), 3u);
+    const std::string clean = text[3];
+    text[3] = "C,2100.000,18OO.000,99.800";
+    const std::string notice = "第4行已知点坐标必须是数字!\r\"C,2100.000,18OO.000,99.800\"";
+    form->SetMemo1Lines(text);
+    dialogs.acknowledge(notice);
+    Click("Button1");  // 更新↑
+    dialogs.acknowledge(notice);
+    Get<QRadioButton>("RadioButton1")->click();
+    EXPECT_EQ(GridRows(Get<QTableWidget>("StringGrid1"), 1).size(), 0u);
+    dialogs.acknowledge(notice);
+    Click("Button10");  // ？
+    EXPECT_EQ(Get<QListWidget>("CKL_pnts")->count(), 0);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    // The text itself is kept as typed, to be mended.
+    EXPECT_EQ(MemoLines("Memo1"), text);
+
+    text[3] = clean;
+    form->SetMemo1Lines(text);
+    Click("Button1");
+    Click("Button10");
+    ComposeLoop({"A", "B", "T1", "T2", "C", "D"});
+    form->SetRadioGroup2ItemIndex(0);
+    Click("Button9");
+    EXPECT_EQ(Text("Edit2"), "5.00");
+}
+
 TEST_F(NetFrmTest, LoopClosureEditsAndVerdictForTwoGrades) {
     OpenText("netwin_loop4.txt");
     Click("Button10");  // ？
