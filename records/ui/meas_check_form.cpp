@@ -482,6 +482,8 @@ void Tmeaschk_frm::ShowRoundPage()
 {
     ShowGrid(TCheckGridId::RoundData);
     const TRoundEditors e = session_.RoundEditors();
+    // A word about a height typed for another set or station does not stay.
+    lblInstHeight->clear();
     if (session_.ShownRound() >= 0) {
         // Showing a set must not write its values back.
         const QSignalBlocker b1(UpDown1);
@@ -489,7 +491,6 @@ void Tmeaschk_frm::ShowRoundPage()
         const QSignalBlocker b3(CheckBox1);
         UpDown1->setValue(session_.ShownRound() + 1);
         Edit1->setText(ToQString(e.instHeight));
-        lblInstHeight->clear();
         CheckBox1->setChecked(e.discarded);
     }
     QTableWidget* w = GridWidget(TCheckGridId::RoundData);
