@@ -225,6 +225,21 @@ void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::stri
     corrections = std::move(newCorrections);
 }
 
+std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>& rows)
+{
+    static const char* const columns[] = {"纵向改正数", "横向改正数", "竖向改正数"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string* cells[] = {&rows[i].longitudinal, &rows[i].transverse, &rows[i].vertical};
+        for (int c = 0; c < 3; ++c) {
+            if (IsCorrectionText(*cells[c])) continue;
+            const int row = static_cast<int>(i) + 1;
+            return TPrismCellRefusal{row, c + 1,
+                                     "棱镜表第" + IntText(row) + "行" + columns[c] + "必须是数字!"};
+        }
+    }
+    return std::nullopt;
+}
+
 // ---- connecting
 
 bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
@@ -241,6 +256,8 @@ bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument,
             return false;
         }
     }
+    error = DistanceConstantsRefusal(c.prismConstant, c.ppm);
+    if (!error.empty()) return false;
 
     instrument = TInstrumentSettings{};
     instrument.brand = c.maker.Text();

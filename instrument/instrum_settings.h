@@ -106,20 +106,31 @@ TLibrarySave SaveToInstrumentLibrary(const std::string& programDir, const TTheod
 inline constexpr char InstLibUnreadableNotice[] = "读取仪器库失败！\r";
 inline constexpr char InstLibFailedNotice[] = "保存仪器库失败！\r";
 
-// The prism table's rows as the shared prism list; unreadable corrections are 0.
+// The prism table's rows as the shared prism list; unreadable corrections are 0 (the
+// window refuses such a table first: PrismTableRefusal).
 void RebuildPrismList(const std::vector<TPrismLine>& rows, std::vector<std::string>& names, coor_3s& corrections);
+
+// The first correction of the table that is not a number: its table row (1 on), its
+// column (1 longitudinal, 2 transverse, 3 vertical) and the notice naming both.
+struct TPrismCellRefusal {
+    int row = 0;
+    int column = 0;
+    std::string notice;  // "棱镜表第2行横向改正数必须是数字!"
+};
+std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>& rows);
 
 // ---- connecting
 
 // The factory's settings from the boxes. False with the conversion message when the baud
-// rate, byte size or time-out is not a whole number. The time-out is kept in one byte, so
-// it is clamped to 0..255 s rather than wrapped.
+// rate, byte size or time-out is not a whole number, and with PrismConstantNotNumber or
+// PpmNotNumber when a constant is neither a number nor blank (blank is 0). The time-out is
+// kept in one byte, so it is clamped to 0..255 s rather than wrapped.
 bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,
                      std::string& error);
 
 struct TConnectOutcome {
-    bool started = false;     // false: a number box was not a whole number; nothing changed
-    std::string error;        // the conversion message or the factory's error text
+    bool started = false;     // false: a number box was refused; nothing changed
+    std::string error;        // the refusal or the factory's error text
     std::string resultText;   // Edit6
     bool connected = false;   // LblInst drawn green: the port is open and the instrument answered
     std::string labelText;    // LblInst: the model box text

@@ -15,8 +15,11 @@
 
 namespace {
 
-std::unique_ptr<TplaneNetAdjust> ParsedStore(const std::vector<std::string>& lines) {
-    auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(lines);
+// A refused text parses as no text, so that no value computed from it is shown.
+std::unique_ptr<TplaneNetAdjust> ParsedStore(const std::vector<std::string>& lines, std::string& refusal) {
+    refusal = NetworkTextRefusal(lines);
+    auto net = TNetAdjust::CreateFromLines<TplaneNetAdjust>(refusal.empty() ? lines
+                                                                           : std::vector<std::string>());
     net->Distances.merge = true;
     net->HeightDiffs.merge = true;
     net->MergePairs = true;
@@ -40,8 +43,10 @@ void TnetFormModel::SetProjectDir(const std::string& folder) {
     ProjectDir = folder;
 }
 
-void TnetFormModel::LoadNetworkText(const std::vector<std::string>& lines) {
-    NetAdjust = ParsedStore(lines);
+std::string TnetFormModel::LoadNetworkText(const std::vector<std::string>& lines) {
+    std::string refusal;
+    NetAdjust = ParsedStore(lines, refusal);
+    return refusal;
 }
 
 std::vector<std::string> TnetFormModel::FillStationCombos(const std::vector<std::string>& lines) {
@@ -97,15 +102,33 @@ TangleDistanceTexts TnetFormModel::DistancesAndAngle(const std::vector<std::stri
     return out;
 }
 
+std::string TnetFormModel::LevellingKRefusal(const std::string& kText) {
+    // Read as 0, it would fail every pair that does not close exactly.
+    return IsNumberText(kText) ? std::string() : std::string(LevellingKNotNumber);
+}
+
 std::string TnetFormModel::ThereAndBackTitle(bool distanceMode) {
     return distanceMode ? "高差" : "距离";
 }
 
 std::vector<std::vector<std::string>> TnetFormModel::ThereAndBackRows(
-    bool distanceMode, const std::string& kText, const std::vector<std::string>& memoLines) {
-    if (!NetAdjust || NetAdjust->PointCount == 0) LoadNetworkText(memoLines);
-    const TplaneNetAdjust& net = *NetAdjust;
+    bool distanceMode, const std::string& kText, const std::vector<std::string>& memoLines,
+    std::string* refusal) {
     std::vector<std::vector<std::string>> rows;
+    const auto refuse = [&](std::string why) {
+        if (refusal) *refusal = std::move(why);
+        return rows;
+    };
+    if (refusal) refusal->clear();
+    if (!distanceMode) {
+        std::string why = LevellingKRefusal(kText);
+        if (!why.empty()) return refuse(std::move(why));
+    }
+    if (!NetAdjust || NetAdjust->PointCount == 0) {
+        std::string why = LoadNetworkText(memoLines);
+        if (!why.empty()) return refuse(std::move(why));
+    }
+    const TplaneNetAdjust& net = *NetAdjust;
 
     if (!distanceMode) {
         const double k = StrToFloatSafe(kText);
@@ -151,8 +174,11 @@ std::uint8_t TnetFormModel::PlaneGradeCode(int item) {
     return codes[item];
 }
 
-std::vector<std::string> TnetFormModel::MakeLoopNet(const std::vector<std::string>& lines) {
-    LoopNet = ParsedStore(lines);
+std::vector<std::string> TnetFormModel::MakeLoopNet(const std::vector<std::string>& lines,
+                                                   std::string* refusal) {
+    std::string why;
+    LoopNet = ParsedStore(lines, why);
+    if (refusal) *refusal = why;
     return LoopNet->NetPointNames;
 }
 

@@ -34,6 +34,7 @@ struct TclosureTexts {
 };
 
 inline constexpr char TravnetFolderName[] = "TRAVNET";
+inline constexpr char LevellingKNotNumber[] = "往返高差较差的限差必须是数字!";
 
 class TnetFormModel {
 public:
@@ -46,8 +47,9 @@ public:
     void SetProjectDir(const std::string& folder);
 
     // NetAdjust := a new store of a copy of the lines, distances and height differences
-    // merged by pairs, parsed.
-    void LoadNetworkText(const std::vector<std::string>& lines);
+    // merged by pairs, parsed. A text whose head holds a number that is not one
+    // (NetworkTextRefusal) gives an empty store and that notice: nothing is shown from it.
+    std::string LoadNetworkText(const std::vector<std::string>& lines);
     // The station names of the text (ComboBox1, ComboBox2).
     static std::vector<std::string> FillStationCombos(const std::vector<std::string>& lines);
     // The first fields (automatic separator) of the non-empty lines of a station block,
@@ -63,21 +65,28 @@ public:
                                                  const std::string& station,
                                                  const std::string& foresight);
 
+    // LevellingKNotNumber when k is not a number (blank too); else empty.
+    static std::string LevellingKRefusal(const std::string& kText);
     // The title of the table's column 6: "高差" in distance mode, "距离" in height mode.
     static std::string ThereAndBackTitle(bool distanceMode);
     // The table rows (7 columns) from NetAdjust; a store without points is loaded from
     // memoLines first. k is the levelling factor of the height limit k·√D (mm, D in km).
+    // No rows and a notice in refusal when the height mode's k is not a number (blank
+    // too), or when the text loaded is refused.
     std::vector<std::vector<std::string>> ThereAndBackRows(bool distanceMode,
                                                            const std::string& kText,
-                                                           const std::vector<std::string>& memoLines);
+                                                           const std::vector<std::string>& memoLines,
+                                                           std::string* refusal = nullptr);
 
     // "二等" .. "五等" (items 0 to 3): the levelling factor k as the window shows it.
     static std::string LevellingGradeK(int item);
     // The plane grades (items 0 to 4) as grade codes: 2, 25, 3, 4, 5.
     static std::uint8_t PlaneGradeCode(int item);
 
-    // LoopNet := a new store of the lines, parsed; returns its point names.
-    std::vector<std::string> MakeLoopNet(const std::vector<std::string>& lines);
+    // LoopNet := a new store of the lines, parsed; returns its point names. A refused text
+    // gives an empty store, no names and the notice in refusal.
+    std::vector<std::string> MakeLoopNet(const std::vector<std::string>& lines,
+                                         std::string* refusal = nullptr);
     // The loop list from the names (trimmed, empty ones skipped, upper-cased) and its
     // closure under the plane grade. Nothing when "？" has not made LoopNet, when fewer
     // than three names are listed, or when the store cannot close the list (a name that

@@ -44,6 +44,33 @@ void WeightedPair(double a, double sigmaA, double b, double sigmaB, double& valu
 
 }  // namespace
 
+std::string NetworkTextRefusal(const std::vector<std::string>& lines) {
+    // The head as the parser finds it: the lines left once empty ones are dropped, the
+    // first without a comma ending it.
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!IsBlankText(lines[i])) kept.push_back(i);
+    if (kept.empty() || !HasComma(lines[kept[0]])) return {};
+    const auto broken = [&](std::size_t k, int from, int to) {
+        const TtxtElmor f(UpperAscii(TrimBlanks(lines[kept[k]])), ',');
+        for (int i = from; i <= to && i < f.Count(); ++i)
+            if (!f.Item(i).empty() && !IsNumberText(f.Item(i))) return true;
+        return false;
+    };
+    const auto notice = [&](std::size_t k, const char* what) {
+        return "第" + IntText(static_cast<long long>(kept[k]) + 1) + "行" + what + "必须是数字!\r" +
+               QuoteForMessage(lines[kept[k]]);
+    };
+    if (broken(0, 0, 2)) return notice(0, "中误差和测距常数");
+    std::size_t first = 1;
+    while (first < kept.size() && HasComma(lines[kept[first]])) ++first;
+    // Without a station line the parser reads no known point.
+    if (first == kept.size()) return {};
+    for (std::size_t k = 1; k < first; ++k)
+        if (broken(k, 1, 3)) return notice(k, "已知点坐标");
+    return {};
+}
+
 bool ListNetworkStations(const std::vector<std::string>& lines, std::vector<std::string>& stations) {
     stations.clear();
     bool unique = true;

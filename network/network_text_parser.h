@@ -14,3 +14,9 @@ std::vector<std::string> BuildNetworkText(const std::string& folder,
 // upper-cased, each name once (compared without regard to ASCII letter case). True when no
 // station line repeats.
 bool ListNetworkStations(const std::vector<std::string>& lines, std::vector<std::string>& stations);
+
+// The notice for the first line of the text's head whose numbers the parser would read as 0
+// from letters: the standard error line (its first three fields) or a known point (x, y,
+// height). Its line number (1 on, empty lines counted) and the line follow. An empty field
+// keeps its own meaning and is not refused. Empty when every such field is a number.
+std::string NetworkTextRefusal(const std::vector<std::string>& lines);

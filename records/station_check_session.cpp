@@ -329,10 +329,19 @@ TRoundEditors TStationCheckSession::RoundEditors() const
     return e;
 }
 
-void TStationCheckSession::SetShownInstHeight(const std::string& text)
+bool TStationCheckSession::SetShownInstHeight(const std::string& text, std::string* refusal)
 {
-    if (Tgeneral1Set* set = SetAt(state_.CheckStationData, shownRound_))
-        set->instHeight = static_cast<float>(StrToFloatSafe(text));
+    Tgeneral1Set* set = SetAt(state_.CheckStationData, shownRound_);
+    if (!set)
+        return false;
+    // Read as 0, letters would take the instrument height out of every height difference.
+    if (!IsBlankText(text) && !IsNumberText(text)) {
+        if (refusal)
+            *refusal = "仪高必须是数字! 本测回仪高仍为" + FloatToStrFmt(set->instHeight, 12, 4);
+        return false;
+    }
+    set->instHeight = static_cast<float>(StrToFloatSafe(text));
+    return true;
 }
 
 bool TStationCheckSession::SetShownRoundDiscarded(bool discarded, std::string* refusal)

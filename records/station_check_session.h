@@ -91,8 +91,10 @@ public:
     // The set on the raw-data page; -1 before any was shown.
     int ShownRound() const noexcept { return shownRound_; }
     TRoundEditors RoundEditors() const;
-    // Editing the set on the page; nothing when it does not exist.
-    void SetShownInstHeight(const std::string& text);
+    // Editing the set on the page; nothing when it does not exist. A height that is no
+    // number is not taken: false, the set keeps its height and refusal says so (blank is a
+    // height of 0).
+    bool SetShownInstHeight(const std::string& text, std::string* refusal = nullptr);
     // False when nothing changed: no set is shown, or taking it back is refused (a reading
     // missing, or its weather never read: SetTakeBackRefusal), refusal then saying why.
     bool SetShownRoundDiscarded(bool discarded, std::string* refusal = nullptr);

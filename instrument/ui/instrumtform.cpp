@@ -336,6 +336,7 @@ void Tinstrumtform::BuildLayout()
     p9->addWidget(new QLabel(Q("横向"), panel9), 2, 0);
     p9->addWidget(MakeEdit(panel9, "Edit16", "0"), 2, 1);
     QLabel* verticalCaption = new QLabel(Q("竖向"), panel9);
+    verticalCaption->setObjectName("Edit18Caption");
     verticalCaption->hide();
     QLineEdit* edit18 = MakeEdit(panel9, "Edit18", "0");
     edit18->hide();
@@ -491,6 +492,19 @@ void Tinstrumtform::FormCreate()
 
 bool Tinstrumtform::FormClose()
 {
+    // The table is taken here, into the settings file and the shared prism list: a
+    // correction that is no number keeps the window open on its cell, nothing written.
+    if (const auto refusal = instrum::PrismTableRefusal(PrismRows())) {
+        if (services_.dialogs) services_.dialogs->notice("", refusal->notice);
+        // The vertical correction is hidden; it can only be mended where it shows.
+        if (refusal->column == 3) {
+            prisms_->setColumnHidden(3, false);
+            findChild<QLabel*>("Edit18Caption")->show();
+            findChild<QLineEdit*>("Edit18")->show();
+        }
+        prisms_->setCurrentCell(refusal->row, refusal->column);
+        return false;
+    }
     Tform_prj::FormClose();
     SaveToInstrumentLibrary();
     RebuildPrismList();

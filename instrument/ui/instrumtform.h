@@ -34,7 +34,8 @@ public:
 
     // The base's creation step, then the current driver's instrument in the three boxes.
     void FormCreate();
-    // Writes instParam.txt, the library line and the shared prism list.
+    // Writes instParam.txt, the library line and the shared prism list. False (the window
+    // stays open on the cell, nothing written) while a prism correction is no number.
     bool FormClose() override;
 
     // Tform_prj

@@ -429,7 +429,10 @@ std::vector<std::string> Tnet_frm::Memo1Lines() const { return MemoLines(*Memo1)
 
 void Tnet_frm::SetMemo1Lines(const std::vector<std::string>& lines) { SetMemoLines(*Memo1, lines); }
 
-void Tnet_frm::LoadNetworkText() { model_.LoadNetworkText(Memo1Lines()); }
+void Tnet_frm::LoadNetworkText() {
+    const std::string refusal = model_.LoadNetworkText(Memo1Lines());
+    if (!refusal.empty()) dialogs_.notice("", refusal);
+}
 
 void Tnet_frm::FillStationCombos() {
     const std::vector<std::string> stations = TnetFormModel::FillStationCombos(Memo1Lines());
@@ -501,7 +504,16 @@ void Tnet_frm::ComboBox5Change() {
 // ---- there and back ------------------------------------------------------------------------
 
 void Tnet_frm::FillThereAndBackGrid(bool distanceMode) {
-    const auto rows = model_.ThereAndBackRows(distanceMode, ToStdString(Edit1->text()), Memo1Lines());
+    const std::string k = ToStdString(Edit1->text());
+    // A k that is not read leaves the table as it was.
+    if (const std::string why = distanceMode ? std::string() : TnetFormModel::LevellingKRefusal(k); !why.empty()) {
+        dialogs_.notice("", why);
+        return;
+    }
+    // A refused text shows an empty table.
+    std::string refusal;
+    const auto rows = model_.ThereAndBackRows(distanceMode, k, Memo1Lines(), &refusal);
+    if (!refusal.empty()) dialogs_.notice("", refusal);
     ClearGrid(*StringGrid1, 1);
     SetCell(*StringGrid1, 0, 6, TnetFormModel::ThereAndBackTitle(distanceMode));
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
@@ -541,7 +553,9 @@ void Tnet_frm::CheckBox1Change() {
 }
 
 void Tnet_frm::Button10Click() {
-    const std::vector<std::string> names = model_.MakeLoopNet(Memo1Lines());
+    std::string refusal;
+    const std::vector<std::string> names = model_.MakeLoopNet(Memo1Lines(), &refusal);
+    if (!refusal.empty()) dialogs_.notice("", refusal);
     CKL_pnts->clear();
     for (const std::string& name : names) {
         auto* item = new QListWidgetItem(ToQString(name), CKL_pnts);

@@ -256,6 +256,10 @@ void Tmeaschk_frm::BuildLayout()
         Edit1 = new QLineEdit(page);
         Edit1->setObjectName(QStringLiteral("Edit1"));
         row3->addWidget(Edit1);
+        // Says, without a box on every keystroke, why a typed height is not taken.
+        lblInstHeight = MakeLabel(page, "", "red");
+        lblInstHeight->setObjectName(QStringLiteral("lblInstHeight"));
+        row3->addWidget(lblInstHeight);
         row3->addWidget(MakeLabel(page, "测站名"));
         edtStnname = new QLineEdit(page);
         edtStnname->setObjectName(QStringLiteral("edtStnname"));
@@ -478,6 +482,8 @@ void Tmeaschk_frm::ShowRoundPage()
 {
     ShowGrid(TCheckGridId::RoundData);
     const TRoundEditors e = session_.RoundEditors();
+    // A word about a height typed for another set or station does not stay.
+    lblInstHeight->clear();
     if (session_.ShownRound() >= 0) {
         // Showing a set must not write its values back.
         const QSignalBlocker b1(UpDown1);
@@ -635,7 +641,12 @@ void Tmeaschk_frm::Edit2Change(int number)
         ShowRoundPage();
 }
 
-void Tmeaschk_frm::Edit1Change(const QString& text) { session_.SetShownInstHeight(ToStdString(text)); }
+void Tmeaschk_frm::Edit1Change(const QString& text)
+{
+    std::string refusal;
+    session_.SetShownInstHeight(ToStdString(text), &refusal);
+    lblInstHeight->setText(ToQString(refusal));
+}
 
 void Tmeaschk_frm::CheckBox1Change(bool checked)
 {

@@ -124,6 +124,7 @@ private:
     QCheckBox* CheckBox6 = nullptr;
     QSpinBox* UpDown1 = nullptr;
     QLineEdit* Edit1 = nullptr;
+    QLabel* lblInstHeight = nullptr;  // why the typed height is not taken; empty otherwise
     QLineEdit* edtStnname = nullptr;
     QPushButton* Button2 = nullptr;
     QFrame* Panel6 = nullptr;

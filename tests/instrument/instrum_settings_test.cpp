@@ -301,7 +301,75 @@ TEST(InstrumWrite, PrismListFromTheTable)
     EXPECT_EQ(corrections[2].z, 2.5);
 }
 
+// A correction that is not a number names its row and column; blank is none.
+TEST(InstrumWrite, PrismTableRefusalNamesTheFirstCellThatIsNoNumber)
+{
+    struct Case {
+        std::vector<TPrismLine> rows;
+        int row, column;
+        std::string notice;
+    } cases[] = {
+        {{{"1", "0", "0", ""}, {"2", "-30", " 1.5 ", "2e1"}, {"=", "", "", ""}}, 0, 0, ""},
+        {{{"1", "0", "0", "0"}, {"2", "abc", "0", "0"}}, 2, 1, "棱镜表第2行纵向改正数必须是数字!"},
+        {{{"1", "0", "1.5a", "0"}}, 1, 2, "棱镜表第1行横向改正数必须是数字!"},
+        {{{"1", "0", "0", "0"}, {"B", "0", "0", "x"}, {"C", "y", "0", "0"}}, 2, 3, "棱镜表第2行竖向改正数必须是数字!"},
+        {{{"1", "1,5", "", ""}}, 1, 1, "棱镜表第1行纵向改正数必须是数字!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.notice);
+        const auto r = PrismTableRefusal(k.rows);
+        ASSERT_EQ(r.has_value(), !k.notice.empty());
+        if (!r) continue;
+        EXPECT_EQ(r->row, k.row);
+        EXPECT_EQ(r->column, k.column);
+        EXPECT_EQ(r->notice, k.notice);
+    }
+}
+
 // ---- connecting and disconnecting
+
+// Letters in a constant would be a constant of 0 in every distance: refused before the old
+// driver is touched. Blank is no constant.
+TEST(InstrumConnect, ConstantsThatAreNoNumbersAreRefusedBeforeAnythingChanges)
+{
+    struct Case {
+        std::string prismConstant, ppm;
+        std::string refusal;
+        double mm, ppmValue;
+    } cases[] = {
+        {"abc", "0", "测距加常数必须是数字!", 0, 0},  {"-17.5a", "0", "测距加常数必须是数字!", 0, 0},
+        {"1,5", "0", "测距加常数必须是数字!", 0, 0},  {"0", "abc", "乘常数必须是数字!", 0, 0},
+        {"0", "2ppm", "乘常数必须是数字!", 0, 0},     {"-17.5", "", "", -17.5, 0},
+        {"", " 3.2 ", "", 0, 3.2},                     {"+4", "-1e1", "", 4, -10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.prismConstant + "|" + k.ppm);
+        Bench b;
+        b.c.prismConstant = k.prismConstant;
+        b.c.ppm = k.ppm;
+        TInstrumentSettings inst;
+        TPortSettings port;
+        std::string error;
+        EXPECT_EQ(ConnectSettings(b.c, inst, port, error), k.refusal.empty());
+        EXPECT_EQ(error, k.refusal);
+        if (k.refusal.empty()) {
+            EXPECT_EQ(inst.prismConstantMm, k.mm);
+            EXPECT_EQ(inst.ppm, k.ppmValue);
+            continue;
+        }
+        TInstrumentState state;
+        state.CurrentDriver = b.Driver("Leica", "TS30", "1");
+        TTheodoliteServer* old = state.CurrentDriver.get();
+        old->SetDistanceCorrections(-2.0, 1.0);
+        TDriverCatalog catalog;
+        const TConnectOutcome r = Connect(b.c, state, TDriverServices{&b.clock, &b.dialogs}, catalog);
+        EXPECT_FALSE(r.started);
+        EXPECT_EQ(r.error, k.refusal);
+        EXPECT_EQ(state.CurrentDriver.get(), old);
+        EXPECT_TRUE(old->Connected);
+        EXPECT_EQ(old->PrismConstantMm, -2.0);
+    }
+}
 
 TEST(InstrumConnect, NumberBoxesAreStrictAndTheTimeOutFitsOneByte)
 {

@@ -284,6 +284,34 @@ TEST_F(InstrumtformTest, ABrokenTimeOutStopsTheConnectAndTheTimeOutIsClampedToOn
     EXPECT_EQ(state.CurrentDriver->ReplyTimeoutS, 255);  // not 300 mod 256 = 44
 }
 
+// The constants are refused at "连接" as the port's numbers are: a notice, nothing
+// connected; the constant typed right then corrects every distance.
+TEST_F(InstrumtformTest, ConstantsThatAreNoNumbersStopTheConnect)
+{
+    ASSERT_TRUE(station.ok());
+    WriteParam("Leica", "TS30", "365021");
+    auto w = Open();
+    Edit(*w, "Edit13")->setText("-17.5a");
+    dialogs.acknowledge("测距加常数必须是数字!");
+    Click(*w, "Button9");
+    Edit(*w, "Edit13")->setText("-17.5");
+    Edit(*w, "Edit12")->setText("1,5");
+    dialogs.acknowledge("乘常数必须是数字!");
+    Click(*w, "Button9");
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_FALSE(state.CurrentDriver);
+    EXPECT_EQ(Text(*w, "Edit6"), "");
+    EXPECT_EQ(Text(*w, "LblInst"), "仪器");
+
+    Edit(*w, "Edit12")->setText("");  // blank: no scale correction
+    Click(*w, "Button9");
+    ASSERT_TRUE(state.CurrentDriver && state.CurrentDriver->Connected);
+    station.AimAt(0, true);
+    Choose(*w, "RadioButton2");
+    Click(*w, "Button11");
+    EXPECT_EQ(Text(*w, "Edit11"), "120.4392");  // 120.4567 m less 17.5 mm
+}
+
 TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
 {
     WriteParam("Leica", "TS30", "365021");
@@ -619,6 +647,56 @@ TEST_F(InstrumtformTest, PrismTableRowsAndIds)
     w->close();
     EXPECT_EQ(state.PrismNames.size(), 1u);
     EXPECT_EQ(File("instParam.txt").size(), 5u);
+}
+
+// The table is taken at closing: a correction that is no number keeps the window open on
+// its cell with a notice naming row and column, and nothing is written or shared. The
+// hidden vertical column is shown when its cell must be mended.
+TEST_F(InstrumtformTest, APrismCorrectionThatIsNoNumberKeepsTheWindowOpen)
+{
+    WriteLines(program.file("instParam.txt"),
+               {"1.3.1", "仪器通信与棱镜参数:", "COM5,9600,8,0,1,3", "Leica,TS30,365021,2,0,0,3000,1000",
+                "1,0,0,0", "2,-30,0,abc"});
+    const std::vector<std::string> before = File("instParam.txt");
+    state.PrismNames = {"old"};
+    state.PrismCorrections = {coor_3{1, 2, 3}};
+    auto w = Open();
+    QTableWidget* t = w->findChild<QTableWidget*>("SGRD_prism");
+    ASSERT_TRUE(t->isColumnHidden(3));
+    ASSERT_TRUE(Edit(*w, "Edit18")->isHidden());
+
+    dialogs.acknowledge("棱镜表第2行竖向改正数必须是数字!");
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(t->isColumnHidden(3));
+    EXPECT_FALSE(Edit(*w, "Edit18")->isHidden());
+    EXPECT_EQ(t->currentRow(), 2);
+    EXPECT_EQ(t->currentColumn(), 3);
+    EXPECT_EQ(ToStdString(Edit(*w, "Edit18")->text()), "abc");  // the row in the boxes
+    Edit(*w, "Edit18")->setText("0");
+    ASSERT_EQ(ToStdString(t->item(2, 3)->text()), "0");
+
+    // Typed through the boxes into row 2 while the table is not focused.
+    Edit(*w, "Edit16")->setText("1.5a");
+    ASSERT_EQ(ToStdString(t->item(2, 2)->text()), "1.5a");
+    dialogs.acknowledge("棱镜表第2行横向改正数必须是数字!");
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(t->currentColumn(), 2);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(File("instParam.txt"), before);
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"old"}));
+
+    Edit(*w, "Edit16")->setText("1.5");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(File("instParam.txt")[5], "2,-30,1.5,0");
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"1", "2"}));
+    const coor_3 p2 = PrismCorrection(state.PrismNames, state.PrismCorrections, "2");
+    EXPECT_EQ(p2.x, -30.0);
+    EXPECT_EQ(p2.y, 1.5);
+    // A prism the table does not hold still gets no corrections.
+    const coor_3 none = PrismCorrection(state.PrismNames, state.PrismCorrections, "B9");
+    EXPECT_EQ(none.x, 0.0);
+    EXPECT_EQ(none.y, 0.0);
+    EXPECT_EQ(none.z, 0.0);
 }
 
 TEST_F(InstrumtformTest, MovingThroughTheFocusedTableChangesNoRow)

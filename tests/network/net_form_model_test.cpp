@@ -95,6 +95,56 @@ TEST(NetFormModelThereAndBack, OneWayPairsAreLeftOutAndAnEmptyStoreIsLoadedFirst
     EXPECT_EQ(distances[1][5], "-10.0");
 }
 
+// A k the box does not hold as a number gives no table and the box's notice, rather than
+// a limit of 0 that fails every pair; the distance table does not read k.
+TEST(NetFormModelThereAndBack, AKThatIsNoNumberIsRefused) {
+    struct Case {
+        const char* k;
+        bool refused;
+    };
+    for (const Case& c : {Case{"abc", true}, Case{"40mm", true}, Case{"", true}, Case{"  ", true},
+                          Case{"4,0", true}, Case{"40", false}, Case{" 25 ", false}, Case{"0", false}}) {
+        SCOPED_TRACE(std::string("k \"") + c.k + "\"");
+        TnetFormModel model;
+        model.LoadNetworkText(HeightPair("0.5000", "-0.5010"));
+        std::string refusal = "stale";
+        const Rows heights = model.ThereAndBackRows(false, c.k, {}, &refusal);
+        EXPECT_EQ(refusal, c.refused ? LevellingKNotNumber : "");
+        EXPECT_EQ(heights.size(), c.refused ? 0u : 1u);
+        EXPECT_EQ(model.ThereAndBackRows(true, c.k, {}, &refusal).size(), 1u);
+        EXPECT_EQ(refusal, "");
+    }
+    EXPECT_EQ(std::string(LevellingKNotNumber), "往返高差较差的限差必须是数字!");
+}
+
+// A coordinate with a letter in it: nothing is parsed from the text, so neither the table
+// nor the closure shows values computed with a coordinate of 0.
+TEST(NetFormModelText, AKnownCoordinateThatIsNoNumberParsesNothing) {
+    std::vector<std::string> text = Fixture("netwin_connecting.txt");
+    ASSERT_EQ(text[3], "C,2100.000,1800.000,99.800");
+    text[3] = "C,2100.000,18OO.000,99.800";
+    const std::string notice = "第4行已知点坐标必须是数字!\r\"C,2100.000,18OO.000,99.800\"";
+
+    TnetFormModel model;
+    EXPECT_EQ(model.LoadNetworkText(text), notice);
+    ASSERT_TRUE(model.NetAdjust);
+    EXPECT_EQ(model.NetAdjust->PointCount, 0);
+    std::string refusal;
+    EXPECT_TRUE(model.ThereAndBackRows(false, "40", text, &refusal).empty());
+    EXPECT_EQ(refusal, notice);
+    EXPECT_TRUE(model.MakeLoopNet(text, &refusal).empty());
+    EXPECT_EQ(refusal, notice);
+    EXPECT_FALSE(model.Closure({"A", "B", "T1", "T2", "C", "D"}, 2));
+
+    // Mended, the same text gives what the clean fixture gives.
+    text[3] = "C,2100.000,1800.000,99.800";
+    EXPECT_EQ(model.LoadNetworkText(text), "");
+    EXPECT_EQ(model.ThereAndBackRows(false, "40", {}, &refusal).size(), 3u);
+    EXPECT_EQ(model.MakeLoopNet(text, &refusal).size(), 6u);
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(model.Closure({"A", "B", "T1", "T2", "C", "D"}, 0)->fa, "5.00");
+}
+
 TEST(NetFormModelBrowse, StationPointsAndTheAngleBetweenThem) {
     const std::vector<std::string> text = {"S", "A,L,0.0000", "A,S,100.0000", "b,L,90.0000",
                                            "B,S,100.0000", "A,H,1.0", "C,L,45.0000", "S2", "X,L,0"};

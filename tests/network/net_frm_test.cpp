@@ -181,6 +181,58 @@ TEST_F(NetFrmTest, LoopOfFourStationsThereAndBackRows) {
     EXPECT_EQ(rows[0][5], "-10.0");
 }
 
+// The k box read as 0 would fail every pair: a k that is not a number is named and the
+// table stays as it was; the distance table does not read it.
+TEST_F(NetFrmTest, AKThatIsNoNumberIsNamedAndTheTableKept) {
+    OpenText("netwin_loop4.txt");
+    auto* grid = Get<QTableWidget>("StringGrid1");
+    Get<QRadioButton>("RadioButton1")->click();
+    const Rows before = GridRows(grid, 0);
+    ASSERT_EQ(before.size(), 5u);
+    for (const char* k : {"40mm", "", "abc"}) {
+        SCOPED_TRACE(k);
+        Get<QLineEdit>("Edit1")->setText(QString::fromLatin1(k));
+        dialogs.acknowledge("往返高差较差的限差必须是数字!");
+        Get<QRadioButton>("RadioButton1")->click();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_EQ(GridRows(grid, 0), before);
+    }
+    Get<QRadioButton>("RadioButton2")->click();
+    EXPECT_EQ(ToStdString(grid->item(0, 6)->text()), "高差");
+    EXPECT_EQ(GridRows(grid, 1).size(), 4u);
+}
+
+// A known coordinate with a letter: each use of the text names the line, and nothing is
+// shown from it until it is mended.
+TEST_F(NetFrmTest, AKnownCoordinateWithALetterIsNamedAndNothingIsShown) {
+    std::vector<std::string> text = LoadListIfExists(FixturePath("netwin_connecting.txt"));
+    ASSERT_GT(text.size(), 3u);
+    const std::string clean = text[3];
+    text[3] = "C,2100.000,18OO.000,99.800";
+    const std::string notice = "第4行已知点坐标必须是数字!\r\"C,2100.000,18OO.000,99.800\"";
+    form->SetMemo1Lines(text);
+    dialogs.acknowledge(notice);
+    Click("Button1");  // 更新↑
+    dialogs.acknowledge(notice);
+    Get<QRadioButton>("RadioButton1")->click();
+    EXPECT_EQ(GridRows(Get<QTableWidget>("StringGrid1"), 1).size(), 0u);
+    dialogs.acknowledge(notice);
+    Click("Button10");  // ？
+    EXPECT_EQ(Get<QListWidget>("CKL_pnts")->count(), 0);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    // The text itself is kept as typed, to be mended.
+    EXPECT_EQ(MemoLines("Memo1"), text);
+
+    text[3] = clean;
+    form->SetMemo1Lines(text);
+    Click("Button1");
+    Click("Button10");
+    ComposeLoop({"A", "B", "T1", "T2", "C", "D"});
+    form->SetRadioGroup2ItemIndex(0);
+    Click("Button9");
+    EXPECT_EQ(Text("Edit2"), "5.00");
+}
+
 TEST_F(NetFrmTest, LoopClosureEditsAndVerdictForTwoGrades) {
     OpenText("netwin_loop4.txt");
     Click("Button10");  // ？

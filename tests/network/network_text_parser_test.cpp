@@ -321,3 +321,39 @@ TEST(NetworkTextParser, ListNetworkStations) {
 }
 
 }  // namespace
+
+// The head's numbers are refused by line when they are not numbers; the line number counts
+// the text's own lines (empty ones too), and fields the parser leaves alone are not looked at.
+TEST(NetworkTextParser, RefusalNamesTheHeadLineWhoseNumberIsNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> text;
+        std::string notice;
+    };
+    const std::vector<std::string> stations = {"K1", "P1,L,0.0000", "P1", "K1,L,0.0000"};
+    const auto with = [&](std::vector<std::string> head) {
+        head.insert(head.end(), stations.begin(), stations.end());
+        return head;
+    };
+    const std::vector<Case> cases = {
+        {"a clean head", with({"1.8,2,2", "K1,100.0,200.0,10.5"}), ""},
+        {"letters in x", with({"1.8,2,2", "K1,1OO.0,200.0"}), "第2行已知点坐标必须是数字!\r\"K1,1OO.0,200.0\""},
+        {"letters in y after an empty line", with({"1.8,2,2", "", "K2,1,2", "K1,100.0,200.0a"}),
+         "第4行已知点坐标必须是数字!\r\"K1,100.0,200.0a\""},
+        {"letters in the height", with({"1.8,2,2", "K1,100.0,200.0,1.5m"}), "第2行已知点坐标必须是数字!\r\"K1,100.0,200.0,1.5m\""},
+        {"a blank inside a number", with({"1.8,2,2", "K1,100.0,200 5"}), "第2行已知点坐标必须是数字!\r\"K1,100.0,200 5\""},
+        {"letters in the direction error", with({"1.8s,2,2"}), "第1行中误差和测距常数必须是数字!\r\"1.8s,2,2\""},
+        {"letters in b, after blank lines", with({"", "  ", "1.8,2,2ppm"}), "第3行中误差和测距常数必须是数字!\r\"1.8,2,2ppm\""},
+        {"empty fields keep their meaning", with({"1.8,,2", "K1,,", "K2,1,2,"}), ""},
+        {"exponents and blanks around a number", with({" 1.8 ,2e0,2", "k1,1e2, 200.0 "}), ""},
+        {"a header's fourth field is not read", with({"1.8,2,2,x"}), ""},
+        {"a first line with a comma is the header, whatever it holds", with({"K1,abc,200"}), "第1行中误差和测距常数必须是数字!\r\"K1,abc,200\""},
+        {"a station first: the head is empty", {"P1", "K1,abc,200"}, ""},
+        {"no station line: no known point is read", {"1.8,2,2", "K1,abc,200"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NetworkTextRefusal(c.text), c.notice);
+    }
+}
+

@@ -364,6 +364,37 @@ TEST_F(CheckWindow, RawDataPageEditsTheSetShownOnly)
     EXPECT_FALSE(raw->isColumnHidden(1));
 }
 
+// Typed key by key: the set takes each text that is a number; one that is not leaves
+// the height it had and the label beside the box says why, with no box to click away.
+TEST_F(CheckWindow, AnInstrumentHeightThatIsNoNumberIsNotTakenAndTheLabelSaysWhy)
+{
+    Check();
+    auto* updown = Find<QSpinBox>("UpDown1");
+    auto* edit1 = Find<QLineEdit>("Edit1");
+    auto* why = Find<QLabel>("lblInstHeight");
+    updown->setValue(2);
+    ASSERT_EQ(state.CheckStationData[1].instHeight, 1.5f);
+    EXPECT_TRUE(why->text().isEmpty());
+
+    edit1->clear();
+    EXPECT_EQ(state.CheckStationData[1].instHeight, 0.0f);  // blank: a set-up of height 0
+    for (const char* typed : {"1", "1.", "1.6", "1.6a"}) edit1->setText(QString::fromLatin1(typed));
+    EXPECT_EQ(state.CheckStationData[1].instHeight, 1.6f);
+    EXPECT_EQ(ToStdString(why->text()), "仪高必须是数字! 本测回仪高仍为1.6000");
+    edit1->setText(QStringLiteral("1.62"));
+    EXPECT_EQ(state.CheckStationData[1].instHeight, 1.62f);
+    EXPECT_TRUE(why->text().isEmpty());
+
+    // Showing another set shows its height and no stale word.
+    edit1->setText(QStringLiteral("x"));
+    EXPECT_FALSE(why->text().isEmpty());
+    updown->setValue(1);
+    EXPECT_EQ(ToStdString(edit1->text()), "1.5000");
+    EXPECT_TRUE(why->text().isEmpty());
+    EXPECT_EQ(state.CheckStationData[1].instHeight, 1.62f);
+    EXPECT_EQ(dialogs.askedCount(), 0u);
+}
+
 TEST_F(CheckWindow, StoredFileAndFileCommands)
 {
     TempDir dir;

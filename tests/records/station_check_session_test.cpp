@@ -387,11 +387,45 @@ TEST(StationCheckSession, RawDataEditsActOnTheSetShown)
     EXPECT_EQ(c.state.CheckStationData[2].status, 255);
     c.session.SetShownInstHeight("1.62");
     EXPECT_EQ(c.state.CheckStationData[2].instHeight, 1.62f);
-    c.session.SetShownInstHeight("abc");
-    EXPECT_EQ(c.state.CheckStationData[2].instHeight, 0.0f);
+    // Text that is no number is not taken: the set keeps its height and is told so.
+    std::string refusal;
+    EXPECT_FALSE(c.session.SetShownInstHeight("abc", &refusal));
+    EXPECT_EQ(c.state.CheckStationData[2].instHeight, 1.62f);
+    EXPECT_EQ(refusal, "仪高必须是数字! 本测回仪高仍为1.6200");
     EXPECT_EQ(c.state.CheckStationData[0].instHeight, 1.5f);
     ASSERT_TRUE(c.session.ShowRoundData(3));
     EXPECT_TRUE(c.session.RoundEditors().discarded);
+}
+
+// Each keystroke reaches the set: what is a number is taken (blank and 0 are a set-up of
+// height 0), what is not leaves the height as it was.
+TEST(StationCheckSession, TypedInstrumentHeightIsTakenOnlyWhenItIsANumber)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+        float height;
+    } cases[] = {
+        {"1.62", true, 1.62f}, {"1.5a", false, 1.5f}, {"1,5", false, 1.5f}, {"-", false, 1.5f},
+        {" 1.7 ", true, 1.7f}, {"", true, 0.0f},      {"0", true, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        Checked c;
+        ASSERT_TRUE(c.session.ShowRoundData(2));
+        ASSERT_EQ(c.state.CheckStationData[2].instHeight, 1.5f);
+        std::string refusal;
+        EXPECT_EQ(c.session.SetShownInstHeight(k.text, &refusal), k.taken);
+        EXPECT_EQ(c.state.CheckStationData[2].instHeight, k.height);
+        EXPECT_EQ(refusal.empty(), k.taken);
+        // The written-back station carries the height the set kept.
+        const auto lines = c.session.WriteBack();
+        ASSERT_TRUE(lines.has_value());
+        std::vector<std::string> points;
+        TstnSurveydata back;
+        ASSERT_TRUE(LinesToStation(*lines, points, back, false).ok);
+        EXPECT_EQ(back[2].instHeight, k.height);
+    }
 }
 
 TEST(StationCheckSession, WriteBackGivesTheEditedStationText)
