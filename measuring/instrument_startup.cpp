@@ -32,6 +32,10 @@ bool ParseInstParamSettings(const std::vector<std::string>& lines, TInstParamSet
     const std::optional<int> byteSize = StrictField(port.byteSize, error);
     const std::optional<int> timeout = StrictField(port.replyTimeout, error);
     if (!baud || !byteSize || !timeout) return false;
+    // The instrument window refuses such constants at 连接 but keeps the boxes as typed when
+    // it closes; read as 0 here they would shift every distance unseen.
+    error = DistanceConstantsRefusal(inst.prismConstant, inst.ppm);
+    if (!error.empty()) return false;
 
     TInstParamSettings s;
     s.port.portName = port.port;

@@ -99,6 +99,46 @@ TEST(InstrumentStartup, PortNumbersMustBeWholeNumbers)
     }
 }
 
+TEST(InstrumentStartup, DistanceConstantsMustBeNumbers)
+{
+    const struct {
+        const char* instrumentLine;
+        const char* notice;  // empty: taken
+    } cases[] = {
+        {"Leica,TS30,1,2,-17.5a,0,3000,1000", PrismConstantNotNumber},
+        {"Leica,TS30,1,2,1,5,0,3000,1000", ""},  // the comma splits: constant 1, ppm 5
+        {"Leica,TS30,1,2,abc,0,3000,1000", PrismConstantNotNumber},
+        {"Leica,TS30,1,2,-17.5,2ppm,3000,1000", PpmNotNumber},
+        {"Leica,TS30,1,2,-17.5,,3000,1000", ""},
+        {"Leica,TS30,1,2,,,3000,1000", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool connect : {false, true}) {
+            // A taken line connecting would go on to the factory, which this test has none of.
+            if (connect && std::string(c.notice).empty()) continue;
+            TempDir dir;
+            WriteParams(dir, "COM2,115200,8,0,1,5", c.instrumentLine, "");
+            Fixture f;
+            f.instrument.CurrentDriver = std::make_unique<TTheodoliteServer>("old", false, 3, f.services);
+            TTheodoliteServer* old = f.instrument.CurrentDriver.get();
+            const TConnectOutcome r =
+                ConnectInstrument(f.instrument, dir.path(), connect, f.services, TDriverCatalog{});
+            SCOPED_TRACE(std::string(c.instrumentLine) + (connect ? " connect" : " offline"));
+            EXPECT_EQ(r.parsed, std::string(c.notice).empty());
+            EXPECT_EQ(r.error.substr(0, std::string(c.notice).size()), c.notice);
+            if (!r.parsed) {
+                EXPECT_EQ(f.instrument.CurrentDriver.get(), old);
+            }
+        }
+    }
+    TempDir dir;
+    WriteParams(dir, "COM2,115200,8,0,1,5", "Leica,TS30,1,2,-17.5,3,3000,1000", "");
+    Fixture f;
+    ASSERT_TRUE(ConnectInstrument(f.instrument, dir.path(), false, f.services, TDriverCatalog{}).parsed);
+    EXPECT_EQ(f.instrument.CurrentDriver->PrismConstantMm, -17.5);
+    EXPECT_EQ(f.instrument.CurrentDriver->Ppm, 3.0);
+}
+
 TEST(InstrumentStartup, StartupPrismListSkipsEmptyLinesConnectingDoesNot)
 {
     TempDir dir;
