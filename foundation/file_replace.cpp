@@ -139,9 +139,10 @@ bool StillNamed(const std::string& path, int fd) {
 // process lists a folder for leftovers at its first save there, and after that only when the
 // folder is not as this process's last save there left it, or that listing met a temporary a
 // live save held. Limit: a temporary another process makes while this process saves in the
-// same folder counts as this save's own change; if that process dies before it touches the
-// folder again, its leftover waits for this process's next start or the folder's next change.
-// A leftover costs room only: lists of data skip it.
+// same folder, or within the tick of the folder's time stamps after it (a few ms; 2 s on a
+// FAT card), counts as this save's own change; if that process dies before it touches the
+// folder again, its leftover waits for this process's next start or the folder's next change
+// by another. A leftover costs room only: lists of data skip it.
 class LeftoverWatch {
 public:
     // True when folder may hold a leftover that this process has not looked for.
