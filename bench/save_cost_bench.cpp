@@ -1,6 +1,7 @@
 // What a whole-file save of a 12-set station file costs in wall time: the save as the
 // program makes it (temporary, fsync, rename, fsync of the folder), the same steps without
-// the two fsyncs, and the old write into the truncated file. The fsyncs wait for the disk,
+// the two fsyncs, and the old write into the truncated file; and the program's save with
+// many files beside it, as a SURVEY folder that holds one file per station has. The fsyncs wait for the disk,
 // so the figures mean something only on a disk-backed folder: the benchmark writes into
 // $RONDAVO_BENCH_DIR, else the working folder (a tmpfs such as /tmp often is would show
 // the fsyncs as free).
@@ -96,5 +97,47 @@ BENCHMARK(BM_SaveStationFileWithoutSync)->Unit(benchmark::kMillisecond)->UseReal
 
 void BM_SaveStationFileInPlace(benchmark::State& state) { SaveStation(state, SaveKind::InPlace); }
 BENCHMARK(BM_SaveStationFileInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 300 saves of the station file with range(0) other files in its folder. Everything is
+// made with plain file calls, so the first of the timed saves is the program's first save
+// in that folder, with whatever it does once there.
+void BM_SaveStationFileBeside(benchmark::State& state) {
+    const BenchStation b = MakeStation(12, 40);
+    const std::vector<std::string> lines = StationToLines(b.points, b.header, b.data);
+    const std::string text = CrLfText(lines);
+    const std::string folder = SaveBenchFolder();
+    if (folder.empty()) {
+        state.SkipWithError("no folder to write in");
+        return;
+    }
+    const auto beside = static_cast<int>(state.range(0));
+    bool made = true;
+    for (int i = 0; i < beside && made; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "STN_%05d", i);
+        made = WriteInPlace(JoinPath(folder, name, ""), "");
+    }
+    const std::string file = JoinPath(folder, "STN_BENCH", "");
+    if (!made || !WriteInPlace(file, text)) {
+        state.SkipWithError("the folder could not be filled");
+    } else {
+        for (auto _ : state) {
+            if (!WriteLinesFile(file, lines)) {
+                state.SkipWithError("the save failed");
+                break;
+            }
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_SaveStationFileBeside)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

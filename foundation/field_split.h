@@ -76,5 +76,6 @@ std::string ReadFileLine(const std::string& fileName, int i);
 
 // Writes the lines to the file, each ended by CR LF, replacing what it held (no lines
 // give an empty file), through ReplaceFileBytes: the file holds either its old text or
-// the new one, never a part. False when the new text could not be made to stick.
+// the new one, never a part, but for the files that it writes in place. False when the new
+// text could not be made to stick.
 bool WriteLinesFile(const std::string& fileName, const std::vector<std::string>& lines);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -104,12 +106,12 @@ bool KeepMode(int fd, mode_t mode) {
     return (st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0;
 }
 
-// A rename is on the card only once its folder is.
-bool SyncFolder(const std::string& folder) {
+// A rename is on the card only once its folder is. after: the folder as the sync left it.
+bool SyncFolder(const std::string& folder, struct stat& after) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     // EINVAL: a file system that has nothing to sync for a folder.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool synced = (::fsync(fd) == 0 || errno == EINVAL) && ::fstat(fd, &after) == 0;
     return ::close(fd) == 0 && synced;
 }
 
@@ -133,29 +135,81 @@ bool StillNamed(const std::string& path, int fd) {
     return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the temporaries of earlier saves of the file that no save is writing any more
-// (a crash, a kill, a pulled battery left them): only those whose lock can be taken.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+// Listing a folder costs more the more files it holds (a SURVEY folder never shrinks), so a
+// process lists a folder for leftovers at its first save there, and after that only when the
+// folder is not as this process's last save there left it, or that listing met a temporary a
+// live save held. Limit: a temporary another process makes while this process saves in the
+// same folder, or within the tick of the folder's time stamps after it (a few ms; 2 s on a
+// FAT card), counts as this save's own change; if that process dies before it touches the
+// folder again, its leftover waits for this process's next start or the folder's next change
+// by another. A leftover costs room only: lists of data skip it.
+class LeftoverWatch {
+public:
+    // True when folder may hold a leftover that this process has not looked for.
+    bool MayHoldLeftovers(const std::string& folder) {
+        struct stat now {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &now) != 0) return true;
+        const std::lock_guard<std::mutex> hold(lock_);
+        const auto it = seen_.find(folder);
+        return it == seen_.end() || !Same(it->second, now);
+    }
+
+    // After a save of this process in folder: after is the folder as the save left it, clean
+    // false when a leftover may still be there (a held one was kept, the folder not read).
+    void SavedIn(const std::string& folder, const struct stat& after, bool clean) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!clean) {
+            seen_.erase(folder);
+            return;
+        }
+        if (seen_.size() >= 64 && seen_.find(folder) == seen_.end()) seen_.clear();  // forgetting costs one listing
+        seen_[folder] = after;
+    }
+
+private:
+    static bool Same(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+               a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+               a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    std::mutex lock_;
+    std::unordered_map<std::string, struct stat> seen_;
+};
+
+LeftoverWatch& Leftovers() {
+    static LeftoverWatch watch;
+    return watch;
+}
+
+// Removes the temporaries in folder that no save is writing any more (a crash, a kill, a
+// pulled battery left them), of whichever file: only those whose lock can be taken. False
+// when the folder could not be read or a live save held one, which may yet be left.
+bool RemoveLeftovers(const std::string& folder) {
     std::vector<std::string> found;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
+    if (!dir) return false;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
-        if (name.substr(0, prefix.size()) == prefix && IsReplacementTempName(std::string(name)))
-            found.emplace_back(name);
+        if (IsReplacementTempName(std::string(name))) found.emplace_back(name);
     }
     ::closedir(dir);
+    bool clean = true;
     for (const std::string& name : found) {
         const std::string path = InFolderOf(folder, name);
         int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) continue;  // another user's: not this process's to judge, now or later
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            StillNamed(path, fd))
-            ::unlink(path.c_str());
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                clean = clean && errno != EWOULDBLOCK;  // held; without locks nothing is ever taken
+            else if (StillNamed(path, fd))
+                ::unlink(path.c_str());
+        }
         ::close(fd);
     }
+    return clean;
 }
 
 // A new temporary of this save in folder, open for writing and locked: fd >= 0, path in
@@ -216,7 +270,7 @@ bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
     }
 
     const std::string folder = FolderOfFile(target);
-    RemoveLeftovers(folder, TempPrefix(target));
+    const bool clean = !Leftovers().MayHoldLeftovers(folder) || RemoveLeftovers(folder);
     std::string temp;
     int err = 0;
     const int fd = CreateTemp(folder, target, temp, err);
@@ -239,5 +293,8 @@ bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     ::close(fd);
-    return ok && SyncFolder(folder);
+    struct stat after {};
+    if (!ok || !SyncFolder(folder, after)) return false;
+    Leftovers().SavedIn(folder, after, clean);
+    return true;
 }

@@ -14,12 +14,16 @@
 // false, the file then holding the new text. The replaced file keeps its owner, group and
 // permission bits; a symbolic link keeps pointing at the replaced file. A target that cannot
 // be written (read-only, a folder) is refused, as is one whose folder has no room for both
-// copies. Written in place, as a plain write would: a target that is no regular file (a
-// device, a pipe), an existing writable file in a folder that refuses new files, and one
-// whose owner or group this process may not give to a new file (another user's
-// group-writable file). Several savers of one file may run at once: each save that returns
-// true put its whole text in place, and a reader sees one whole text, never a part. A save
-// removes no file but the temporaries of earlier saves of the same file that no save holds.
+// copies. Several savers of one file may run at once: each save that returns true put its
+// whole text in place, and a reader sees one whole text, never a part.
+// Written in place instead, as a plain write would, and without those last promises (a
+// reader may see the file empty or cut, a save stopped midway leaves it cut; savers in place
+// still take turns): a target that is no regular file (a device, a pipe), an existing
+// writable file in a folder that refuses new files, and one whose owner or group this
+// process may not give to a new file (another user's group-writable file).
+// A save removes no file but temporaries in its folder that no save holds, left by saves
+// that were cut; it looks for them at its process's first save in the folder and when the
+// folder changed since, so its cost does not grow with the folder's size.
 bool ReplaceFileBytes(const std::string& fileName, std::string_view bytes);
 
 // A new name (without folder) for the temporary of one save of the file named fileName

@@ -506,8 +506,9 @@ bool TLeicaTPS1000::GetAtmosphere(coor_2& tp)
         return false;
     const double temperature = StrToFloatSafe(ReplyValues[2]);
     const double pressure = StrToFloatSafe(ReplyValues[1]);
-    // A GeoCOM reply does not say what it answers: a late reply of another request (an
-    // angle reply) is told from the weather only by values no air has.
+    // A reply's transaction number could tell what it answers, but the requests this program
+    // sends carry none: a late reply of another request (an angle reply) is told from the
+    // weather only by values no air has.
     if (!IsAirWeather(temperature, pressure))
         return false;
     tp.x = temperature;

@@ -142,7 +142,7 @@ bool TMeasRun::ThreadParked() const
     return worker_ && gate_.Parked();
 }
 
-bool TMeasRun::ThreadGone()
+bool TMeasRun::JoinWorkerIfEnded()
 {
     if (worker_ && worker_->Ended()) JoinWorker();
     return !worker_;
@@ -157,13 +157,13 @@ bool TMeasRun::LetDriverChange()
     EndDriverWaits(TTheodoliteServer::TUserAbort::All);
     Ui().ServeUntil([this] { return !worker_ || worker_->Ended() || gate_.Parked(); });
     // No run is left to keep the driver (and the ended one is joined before it may go).
-    if (ThreadGone()) return true;
+    if (JoinWorkerIfEnded()) return true;
     if (driverHolds_ > 0) {
         // Its frames hold the driver by pointer: they go before the driver may.
         gate_.Unwind();
         Ui().ServeUntil(
             [this] { return !worker_ || worker_->Ended() || (gate_.Parked() && driverHolds_ == 0); });
-        if (ThreadGone()) return true;
+        if (JoinWorkerIfEnded()) return true;
     }
     if (driver_) driver_->ClearUserAbort();
     driver_ = nullptr;

@@ -245,8 +245,9 @@ private:
     void PauseWithNoticeAfter(const std::string& text, const std::function<void()>& before);
     void JoinWorker();
     void OnWorkerEnded(unsigned serial);
-    // The thread has ended (it is joined now) or was joined already: no run is left.
-    bool ThreadGone();
+    // Joins and frees the worker when its thread has ended; true when no worker is left
+    // (joined now or before), false while its thread still runs.
+    bool JoinWorkerIfEnded();
     bool DriverRefusesStart();
     void OfferEmptyStation();
     bool DiscardUnfinishedSet();

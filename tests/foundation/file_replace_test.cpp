@@ -410,3 +410,47 @@ TEST(FileReplace, SaversAtOnceLeaveAndShowOnlyWholeTexts) {
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"COORDLIB.TXT"});
     }
 }
+
+// A process looks for leftovers in a folder at its first save there and then wherever they
+// may have come since: while a live save held one, or in a folder that is not the one it
+// saved in. Whichever file's save was cut, its leftover goes; a held one stays until its
+// save is gone. (A folder changed by others is the kill tests' case.)
+TEST(FileReplace, ALeftoverOfAnyFileGoesOnceNoSaveHoldsIt) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string folder = dir.file("SURVEY");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string a = dir.file("SURVEY/STN_A");
+    const std::string b = dir.file("SURVEY/STN_B");
+    const auto leftover = [&](const std::string& in, const std::string& of) {
+        const std::string path = (fs::path(in) / ReplacementTempName(of)).string();
+        std::ofstream(path) << "cut";
+        return path;
+    };
+    // Another station's save cut, and one that a save elsewhere still writes.
+    const std::string cut = leftover(folder, b);
+    const std::string held = leftover(folder, b);
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(WriteLinesFile(a, {"a0"}));
+    EXPECT_FALSE(fs::exists(cut));
+    ASSERT_TRUE(WriteLinesFile(b, {"b0"}));
+    ASSERT_TRUE(WriteLinesFile(a, {"a1"}));
+    EXPECT_EQ(BytesOf(held), "cut");
+    EXPECT_EQ(Entries(folder).size(), 3u);
+    // That save gone, with the folder as this process left it: the next save takes it.
+    ::close(holder);
+    ASSERT_TRUE(WriteLinesFile(a, {"a2"}));
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"STN_A", "STN_B"}));
+
+    // Another folder put in its place under the same name, a leftover in it.
+    const std::string other = dir.file("SURVEY.NEW");
+    ASSERT_TRUE(fs::create_directory(other));
+    leftover(other, a);
+    fs::remove_all(folder);
+    fs::rename(other, folder);
+    ASSERT_TRUE(WriteLinesFile(a, {"a3"}));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"STN_A"});
+    EXPECT_EQ(BytesOf(a), "a3\r\n");
+}
