@@ -98,23 +98,30 @@ TEST(TargetRules, DistanceSpread)
 }
 
 // statusS is 255 exactly while a stored distance is 0: a zero measured again clears it, a
-// zero accepted with Ignore keeps it.
+// zero accepted with Ignore keeps it. A typed distance that is no number reads as 0 too, but
+// its question says what is wrong with it (a typed 0 keeps the limit question), and a retry
+// clears it.
 TEST(TargetMeasure, ZeroDistanceStatus)
 {
     struct Case {
+        std::string typed;
         int answer;
         std::string line;
         std::uint8_t status;
     } cases[] = {
-        {DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
-        {DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"0", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
+        {"0", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"abc", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"120.4567a", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
+        {"1,5", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
+        {"", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE("'" + c.typed + "' " + std::to_string(c.answer));
         TypedTarget t;
         t.Prompt(true);
-        t.b.dialogs.input("0");
-        t.b.dialogs.answer(c.answer, "", DistanceQuestion);
+        t.b.dialogs.input(c.typed);
+        t.b.dialogs.answer(c.answer, "", c.typed == "0" ? DistanceQuestion : DistanceNotNumberQuestion);
         t.b.dialogs.input("10.2030").input("89.3015");
         if (c.answer == DlgRetry) {
             // Measured again: the distance only (the angles were taken).
@@ -129,41 +136,9 @@ TEST(TargetMeasure, ZeroDistanceStatus)
     }
 }
 
-// A typed distance that is no number reads as 0, as before, but the question says what is
-// wrong with it (a typed 0 keeps the limit question, above). It is told also when another
-// reading of the face is a number, and a retry clears it.
+// Two readings a face: the number typed after "abc" does not turn it into a limit question.
 TEST(TargetMeasure, TypedDistanceThatIsNoNumber)
 {
-    struct Case {
-        std::string typed;
-        int answer;
-        std::string line;
-        std::uint8_t status;
-    } cases[] = {
-        {"abc", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
-        {"120.4567a", DlgIgnore, "255,0.0000,120.4567,0.0,120.4567", 255},
-        {"1,5", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
-        {"", DlgRetry, "0,120.4567,120.4567,0.0,120.4567", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TypedTarget t;
-        t.Prompt(true);
-        t.b.dialogs.input(c.typed);
-        t.b.dialogs.answer(c.answer, "", DistanceNotNumberQuestion);
-        t.b.dialogs.input("10.2030").input("89.3015");
-        if (c.answer == DlgRetry) {
-            t.b.dialogs.acknowledge(ManualAimText(true, false, false, true, "P1"));
-            t.b.dialogs.input("120.4567");
-        }
-        t.Prompt(false);
-        t.Inputs("120.4567", "190.2030", "270.2945");
-        t.Run();
-        EXPECT_EQ(t.Record().statusS, c.status);
-        EXPECT_EQ(t.DistanceLine(), c.line);
-    }
-
-    // Two readings a face: the number typed after "abc" does not turn it into a limit question.
     RunBench b;
     b.Offline();
     b.Plan({{"0,1,1", "P1,112,1.5,1"}});
