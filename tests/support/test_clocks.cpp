@@ -1,5 +1,6 @@
 #include "tests/support/test_clocks.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -72,4 +73,82 @@ void FastClock::sleepMs(int ms)
 void FastClock::beep()
 {
     ++beeps_;
+}
+
+SkipClock::SkipClock(double speed, double startDays)
+    : speed_(speed > 0 ? speed : 1.0), startDays_(startDays), settled_(std::chrono::steady_clock::now())
+{
+}
+
+void SkipClock::Settle()
+{
+    const auto real = std::chrono::steady_clock::now();
+    if (keptBack_ && elapsedMs_ < dueMs_) {
+        const double passed = std::chrono::duration<double, std::milli>(real - settled_).count() * speed_;
+        elapsedMs_ = std::min(elapsedMs_ + passed, dueMs_);
+    }
+    settled_ = real;
+}
+
+double SkipClock::now()
+{
+    return startDays_ + monotonicMs() / kMsPerDay;
+}
+
+double SkipClock::monotonicMs()
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    seenMs_ = elapsedMs_;
+    return elapsedMs_;
+}
+
+double SkipClock::NowMs()
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    return elapsedMs_;
+}
+
+void SkipClock::sleepMs(int ms)
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    if (ms > 0)
+        elapsedMs_ += ms;
+}
+
+void SkipClock::beep()
+{
+    ++beeps_;
+}
+
+void SkipClock::SetSpeed(double speed)
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    if (speed > 0)
+        speed_ = speed;
+}
+
+void SkipClock::KeepBack(double dueMs)
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    keptBack_ = true;
+    dueMs_ = dueMs;
+}
+
+bool SkipClock::Reached(double dueMs)
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    return seenMs_ >= dueMs;
+}
+
+void SkipClock::Answered()
+{
+    std::lock_guard lock(mutex_);
+    Settle();
+    keptBack_ = false;
 }
