@@ -330,7 +330,6 @@ TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
 // be written is told the same way as the settings file.
 TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         App();
         TempDir program;
@@ -381,7 +380,6 @@ TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
 // write those defaults over it, and says the settings were not saved.
 TEST(InstrumtformSettings, ASettingsFileThatCannotBeReadIsToldAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         App();
         TempDir program;
