@@ -444,6 +444,8 @@ TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgai
     SilentTurnBench t(false);
     t.b.dialogs.acknowledge("完成任务!");
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    // The time-out passes in 0.6 s; the thread then has over 3 s of real time to park.
+    t.b.skip.SetSpeed(5.0);
     const double pressed = t.Now();
     t.b.run->btnSVYClick();
     ASSERT_TRUE(t.b.Parked());
