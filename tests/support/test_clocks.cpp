@@ -75,20 +75,7 @@ void FastClock::beep()
     ++beeps_;
 }
 
-SkipClock::SkipClock(double speed, double startDays)
-    : speed_(speed > 0 ? speed : 1.0), startDays_(startDays), settled_(std::chrono::steady_clock::now())
-{
-}
-
-void SkipClock::Settle()
-{
-    const auto real = std::chrono::steady_clock::now();
-    if (keptBack_ && elapsedMs_ < dueMs_) {
-        const double passed = std::chrono::duration<double, std::milli>(real - settled_).count() * speed_;
-        elapsedMs_ = std::min(elapsedMs_ + passed, dueMs_);
-    }
-    settled_ = real;
-}
+SkipClock::SkipClock(double speed, double startDays) : speed_(speed > 0 ? speed : 1.0), startDays_(startDays) {}
 
 double SkipClock::now()
 {
@@ -98,22 +85,27 @@ double SkipClock::now()
 double SkipClock::monotonicMs()
 {
     std::lock_guard lock(mutex_);
-    Settle();
-    seenMs_ = elapsedMs_;
+    const auto real = std::chrono::steady_clock::now();
+    if (keptBack_ && lookedLast_ && elapsedMs_ < dueMs_) {
+        const double passed = std::chrono::duration<double, std::milli>(real - lastLook_).count() * speed_;
+        elapsedMs_ = std::min(elapsedMs_ + passed, dueMs_);
+    }
+    lastLook_ = real;
+    lookedLast_ = keptBack_;
+    if (keptBack_ && elapsedMs_ >= dueMs_) ++looksAtDue_;
     return elapsedMs_;
 }
 
 double SkipClock::NowMs()
 {
     std::lock_guard lock(mutex_);
-    Settle();
     return elapsedMs_;
 }
 
 void SkipClock::sleepMs(int ms)
 {
     std::lock_guard lock(mutex_);
-    Settle();
+    lookedLast_ = false;
     if (ms > 0)
         elapsedMs_ += ms;
 }
@@ -126,7 +118,6 @@ void SkipClock::beep()
 void SkipClock::SetSpeed(double speed)
 {
     std::lock_guard lock(mutex_);
-    Settle();
     if (speed > 0)
         speed_ = speed;
 }
@@ -134,21 +125,23 @@ void SkipClock::SetSpeed(double speed)
 void SkipClock::KeepBack(double dueMs)
 {
     std::lock_guard lock(mutex_);
-    Settle();
     keptBack_ = true;
     dueMs_ = dueMs;
+    looksAtDue_ = 0;
+    lookedLast_ = false;
 }
 
 bool SkipClock::Reached(double dueMs)
 {
     std::lock_guard lock(mutex_);
-    Settle();
-    return seenMs_ >= dueMs;
+    // One look may only have timed the driver's next poll; the second is its loop's
+    // comparison with the time-out.
+    return keptBack_ && dueMs_ == dueMs && looksAtDue_ >= 2;
 }
 
 void SkipClock::Answered()
 {
     std::lock_guard lock(mutex_);
-    Settle();
     keptBack_ = false;
+    lookedLast_ = false;
 }

@@ -59,10 +59,13 @@ private:
 // Sleeping costs no real time, and real time counts only while the instrument at the other
 // end keeps a reply back, then `speed` times faster (up to the time the reply is due): the
 // fixed waits pass at once, a reply that comes is never overdue however slow the machine,
-// and one that never comes still times out, in time-out / speed of real time. A late reply
-// is sent only once the driver has seen the clock at its due time: a time-out before that
-// is always reached first, one after it never. Pace the simulator or the line's peer with
-// it; between sleeps it otherwise stands still.
+// and one that never comes still times out, in time-out / speed of real time. Only the real
+// time between two looks at the clock with no sleep between them counts: the driver's poll
+// for the reply, not the way to it. A late reply is sent once the clock's user has looked
+// at it twice at the due time, so the driver has compared that time with its time-out
+// before the reply comes: a time-out before it is always reached first, one after it
+// never. Pace the simulator or the line's peer with it; it otherwise stands still between
+// sleeps.
 class SkipClock : public IClock, public sim::ReplyPace {
 public:
     explicit SkipClock(double speed = 20.0, double startDays = 45000.5);
@@ -81,16 +84,14 @@ public:
     void SetSpeed(double speed);
 
 private:
-    // Under the lock: brings the clock up to now.
-    void Settle();
-
     double speed_;
     const double startDays_;
     std::mutex mutex_;
     double elapsedMs_ = 0.0;
-    double seenMs_ = 0.0;  // the latest time the clock's user was given
     bool keptBack_ = false;
     double dueMs_ = 0.0;
-    std::chrono::steady_clock::time_point settled_;
+    int looksAtDue_ = 0;  // since the reply was kept back
+    bool lookedLast_ = false;  // the user's last use was a look, since the reply was kept back
+    std::chrono::steady_clock::time_point lastLook_;
     std::atomic<int> beeps_{0};
 };

@@ -18,8 +18,9 @@ public:
     virtual double NowMs() = 0;
     // From now on the instrument keeps its reply back until the clock reaches dueMs.
     virtual void KeepBack(double dueMs) = 0;
-    // The clock has reached dueMs and its user has seen it there: a reply sent now comes
-    // after the driver looked at its time-out, whatever the machine's speed.
+    // The clock has reached dueMs and its user has looked at it there since: a reply sent
+    // now comes after the driver compared that time with its time-out, whatever the
+    // machine's speed.
     virtual bool Reached(double dueMs) = 0;
     // The reply is out, or the next request came: nothing is kept back any more.
     virtual void Answered() = 0;
