@@ -207,10 +207,9 @@ TEST_F(LineFileTest, ALeadingByteOrderMarkIsNothing) {
 // Permission is the other way a file is there but unreadable; root reads everything, so
 // the reader runs as a plain user.
 TEST_F(LineFileTest, AFileThatMayNotBeReadIsUnreadable) {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const std::string file = Write("COORDLIB.TXT", "a\r\n");
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(file.c_str(), UnprivilegedId, UnprivilegedId), 0);
+    ASSERT_EQ(::chown(file.c_str(), PlainUserId(), PlainGroupId()), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
     const int code = RunAsUnprivilegedUser([&] {
         const TFileLines read = ReadLinesFile(file);

@@ -166,26 +166,41 @@ TEST(FileReplace, SaversKilledTogetherLeaveOneWholeText) {
 // A session started with sudo must not hand the user's files to root: the new file gets
 // the old one's owner, group and mode. Where this user may not give them (another user's
 // group-writable file, a group the user is not in), the file is written in place instead.
+// Only root can set up those files, and save as root; a plain user's own file, and one in
+// another of its groups where it has one, keep their group and mode whoever runs the tests.
 TEST(FileReplace, ASaveKeepsTheOwnerGroupAndMode) {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to own files as other users";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const uid_t user = PlainUserId();
+    const gid_t group = PlainGroupId();
     struct Case {
         std::string name;
         uid_t uid;
         gid_t gid;
         mode_t mode;
-        bool byRoot;  // else saved by the unprivileged user
+        bool byRoot;     // else saved by the plain user
+        bool needsRoot;  // to be set up
     };
-    const Case cases[] = {
-        {"SVYPARAMS.TXT", UnprivilegedId, UnprivilegedId, 0640, true},
-        {"instParam.txt", UnprivilegedId, 0, 0604, true},
-        {"INSTLIB.TXT", UnprivilegedId, UnprivilegedId, 04750, true},  // the set-id bit outlives the new owner
-        {"COORDLIB.TXT", 65533, UnprivilegedId, 0660, false},          // another user's, group-writable
-        {"STN_A", UnprivilegedId, 0, 0666, false},                     // a group the user is not in
-        {"STN_B", UnprivilegedId, UnprivilegedId, 0600, false},        // the user's own: replaced as usual
+    std::vector<Case> cases = {
+        {"SVYPARAMS.TXT", user, group, 0640, true, true},
+        {"instParam.txt", user, 0, 0604, true, true},
+        {"INSTLIB.TXT", user, group, 04750, true, true},   // the set-id bit outlives the new owner
+        {"COORDLIB.TXT", 65533, group, 0660, false, true},  // another user's, group-writable
+        {"STN_A", user, 0, 0666, false, true},              // a group the user is not in
+        {"STN_B", user, group, 0600, false, false},         // the user's own: replaced as usual
     };
+    // Another of the plain user's groups (root's stand-in has no further groups).
+    if (!RunningAsRoot()) {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != group) {
+                cases.push_back({"STN_D", user, groups[i], 0660, false, false});
+                break;
+            }
+    }
+    std::erase_if(cases, [](const Case& c) { return c.needsRoot && !RunningAsRoot(); });
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteLinesFile(dir.file(c.name), {"old"}));
         ASSERT_EQ(::chown(dir.file(c.name).c_str(), c.uid, c.gid), 0);
@@ -197,7 +212,7 @@ TEST(FileReplace, ASaveKeepsTheOwnerGroupAndMode) {
         }
     const int code = RunAsUnprivilegedUser([&] {
         int wrong = 0;
-        for (std::size_t i = 0; i < std::size(cases); ++i)
+        for (std::size_t i = 0; i < cases.size(); ++i)
             if (!cases[i].byRoot && !WriteLinesFile(dir.file(cases[i].name), {"new", cases[i].name})) wrong |= 1 << i;
         return wrong;
     });
@@ -211,7 +226,7 @@ TEST(FileReplace, ASaveKeepsTheOwnerGroupAndMode) {
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(BytesOf(dir.file(c.name)), "new\r\n" + c.name + "\r\n");
     }
-    EXPECT_EQ(Entries(dir.path()).size(), std::size(cases));
+    EXPECT_EQ(Entries(dir.path()).size(), cases.size());
 }
 
 TEST(FileReplace, PermissionBitsAndSymbolicLinksStay) {

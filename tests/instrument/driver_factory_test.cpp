@@ -7,6 +7,7 @@
 #include "tests/instrument/test_driver.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/sim/pty_peer.h"
+#include "tests/support/test_clocks.h"
 
 #include <chrono>
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.ok());
+        peer.setPace(&clock);
         peer.setResponder([](const std::string& r) {
             return r == "ID" ? PeerAction::Reply("0,SN-FROM-INSTRUMENT") : PeerAction::Silence();
         });
@@ -54,7 +56,7 @@ protected:
         int timeout;
     };
 
-    SystemClock clock;
+    SkipClock clock;  // paces the peer: the identity's reply is never overdue
     ScriptedDialogs dialogs;
     TDriverServices services{&clock, &dialogs};
     PtyPeer peer;

@@ -1,7 +1,7 @@
 // Every driver operation against an instrument that stays silent, answers late,
 // answers with an error code or a broken line, or closes the line: the operation
 // asks what the request cycle and the operation ask, then fails without using
-// stale values, and never hangs. Runs on a fast clock so that time-outs pass.
+// stale values, and never hangs. Runs on the skip clock so that time-outs pass.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kTimeoutS = 2;
-constexpr int kLateMs = 600;  // real time: far past the time-out on the fast clock
+constexpr int kLateMs = 12000;  // far past the time-out
 
 const std::string kReceive = "接收数据";
 
@@ -38,7 +38,7 @@ void RunCases(const sim::Scene& scene, const std::vector<FaultCase<Driver>>& cas
 {
     for (const FaultCase<Driver>& c : cases) {
         SCOPED_TRACE(c.name);
-        SimBench<Driver> b(scene, kTimeoutS, true, mode);
+        SimBench<Driver> b(scene, kTimeoutS, BenchClock::Skip, mode);
         b.station.AimAt(0, true);
         b.driver->ReplyValues = kStale;
         b.driver->SerialNumber = "configured";
@@ -369,7 +369,7 @@ void ExpectAtmosphereKept(sim::Scene scene, const std::vector<AtmosphereFault>& 
     scene.pressure = 1008.25;
     for (const AtmosphereFault& f : faults) {
         SCOPED_TRACE(f.name);
-        SimBench<Driver> b(scene, kTimeoutS, true, 1);
+        SimBench<Driver> b(scene, kTimeoutS, BenchClock::Skip, 1);
         b.driver->ReplyValues = kStale;
         b.station.AddFault(f.fault);
         if (f.asks)
@@ -463,8 +463,8 @@ TEST(DriverFaults, WeatherAtTheBoundsOfTheAirIsRead)
             s->dryTemperature = s->wetTemperature = w.temperature;
             s->pressure = w.pressure;
         }
-        SimBench<TLeicaTPS1200> g(geo, kTimeoutS, true, 1);
-        SimBench<TsokkiaSet> k(set, kTimeoutS, true, 1);
+        SimBench<TLeicaTPS1200> g(geo, kTimeoutS, BenchClock::Skip, 1);
+        SimBench<TsokkiaSet> k(set, kTimeoutS, BenchClock::Skip, 1);
         for (TTheodoliteServer* d : {static_cast<TTheodoliteServer*>(g.driver.get()),
                                      static_cast<TTheodoliteServer*>(k.driver.get())}) {
             coor_2 tp{12.5, 1000.0};
@@ -491,7 +491,7 @@ void ExpectWeatherSet(sim::Scene scene, const std::vector<WeatherSetFault>& case
     scene.pressure = 1008.25;
     for (const WeatherSetFault& c : cases) {
         SCOPED_TRACE(c.name);
-        SimBench<Driver> b(scene, kTimeoutS, true, 1);
+        SimBench<Driver> b(scene, kTimeoutS, BenchClock::Skip, 1);
         for (const sim::Fault& f : c.faults)
             b.station.AddFault(f);
         EXPECT_EQ(b.driver->SetAtmosphere(21.5, 990.5), c.taken);

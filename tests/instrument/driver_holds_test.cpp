@@ -46,7 +46,7 @@ void ExpectHeldThrough(const sim::Scene& scene, std::uint8_t mode, std::function
 {
     for (const HoldCase<Driver>& c : cases) {
         SCOPED_TRACE(c.name);
-        SimBench<Driver> b(scene, 3, false, mode);
+        SimBench<Driver> b(scene, 3, BenchClock::Manual, mode);
         b.station.AimAt(0, true);
         b.station.ClearRequests();
         Driver& d = *b.driver;

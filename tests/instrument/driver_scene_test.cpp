@@ -83,7 +83,7 @@ TEST(DriverScene, SetThreeTargetsBothFacesAimedByHand)
     sim::Scene scene = RoundScene(sim::Family::Set);
     scene.collimationArcSec = 0.0;  // whole seconds on the line: readings come back exactly
     scene.indexErrorArcSec = 0.0;
-    SimBench<TsokkiaSet> b(scene, 3, false, 1);
+    SimBench<TsokkiaSet> b(scene, 3, BenchClock::Manual, 1);
     auto& d = *b.driver;
     for (bool faceLeft : {true, false}) {
         for (std::size_t k = 0; k < 3; ++k) {

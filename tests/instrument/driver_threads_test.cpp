@@ -65,7 +65,7 @@ TEST(DriverThreads, Tps1200AnglesRefusedWhileTheAtmosphereIsRead)
 
 TEST(DriverThreads, SetSetterRefusedWhileAnglesAreMeasured)
 {
-    SimBench<TsokkiaSet> b(Scene(sim::Family::Set), 3, false, 1);
+    SimBench<TsokkiaSet> b(Scene(sim::Family::Set), 3, BenchClock::Manual, 1);
     b.station.AimAt(1, true);
     b.station.AddFault(sim::LateReplyTo("Ee", 300));
     auto& d = *b.driver;
@@ -80,7 +80,7 @@ TEST(DriverThreads, SetSetterRefusedWhileAnglesAreMeasured)
 
 TEST(DriverThreads, AMeasureThenReadPairHeldByItsCallerKeepsItsValues)
 {
-    SimBench<TLeicaTPS1200> b(Scene(sim::Family::Tps1200), 3, false, 1);
+    SimBench<TLeicaTPS1200> b(Scene(sim::Family::Tps1200), 3, BenchClock::Manual, 1);
     b.station.AimAt(0, true);
     auto& d = *b.driver;
     coor_2 tp{0.0, 0.0};

@@ -187,7 +187,7 @@ protected:
     SystemClock clock;
     ScriptedDialogs dialogs;
     PtyPeer peer;
-    TTestDriver driver{clock, dialogs, 2};
+    TTestDriver driver{clock, dialogs, 10};  // no reply here is overdue, however slow the machine
 };
 
 TEST_F(Guard, ASecondThreadIsRefusedWhileAnOperationRuns)

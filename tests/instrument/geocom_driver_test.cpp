@@ -111,7 +111,7 @@ TEST(GeoComTurn, IntermediateTurnAndScaledWait)
 
 TEST(GeoComTurn, OnlyInTheAutomaticMode)
 {
-    SimBench<TLeicaTPS1000> b(GeoScene(Family::Tps1000), 3, false, 1);
+    SimBench<TLeicaTPS1000> b(GeoScene(Family::Tps1000), 3, BenchClock::Manual, 1);
     EXPECT_FALSE(b.driver->TurnTo(1.0, 1.5, 1));
     EXPECT_TRUE(b.station.requests().empty());
 }

@@ -1,6 +1,6 @@
 // The instrument settings window on the offscreen platform against the simulated total
 // station: loading, connecting, the tests, disconnecting, the files written at closing,
-// the calibrations on a fast clock, and the prism table.
+// the calibrations on the skip clock, and the prism table.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,17 @@ protected:
 
     std::vector<std::string> File(const char* name) { return LoadListIfExists(program.file(name)); }
 
+    // The window's clock becomes the skip clock, paced by the simulator: time passes only
+    // while a reply is kept back, `speed` times faster than real time, and the scene's
+    // mechanical times are on it.
+    void UseSkipClock(double speed)
+    {
+        skip = std::make_unique<SkipClock>(speed);
+        station.PaceWith(skip.get());
+        clock = skip.get();
+    }
+
+    std::unique_ptr<SkipClock> skip;  // outlives the simulator it paces
     sim::InstrumentSimulator station;
     TempDir program;
     TInstrumentState state;
@@ -197,8 +208,7 @@ TEST_F(InstrumtformTest, APortWithNoAnsweringInstrumentIsNotReportedAsConnected)
 {
     ASSERT_TRUE(station.ok());
     WriteParam("Leica", "TS30", "");
-    FastClock fast(1000.0);
-    clock = &fast;  // the reply wait runs out on real time
+    UseSkipClock(1000.0);  // the reply wait runs out on real time
     auto w = Open();
     const std::string serialBefore = Text(*w, "ComboBox8");
     station.AddFault(sim::NoReplyTo("5003"));
@@ -348,7 +358,6 @@ TEST_F(InstrumtformTest, StationAndBacksightGoToTheInstrument)
 // be written is told the same way as the settings file.
 TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         App();
         TempDir program;
@@ -399,7 +408,6 @@ TEST(InstrumtformLibrary, ALibraryThatCannotBeReadIsToldAtClosingAndKeptWhole)
 // write those defaults over it, and says the settings were not saved.
 TEST(InstrumtformSettings, ASettingsFileThatCannotBeReadIsToldAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         App();
         TempDir program;
@@ -472,22 +480,18 @@ TEST_F(SetInstrumtformTest, TheLibraryLineIsMatchedByTheBoxesAndTheModelSurvives
     EXPECT_DOUBLE_EQ(station.scene().stakeoutX, 12.5);
 }
 
-// ---- calibration on a fast clock
+// ---- calibration on the skip clock
 
 class CalibrationTest : public InstrumtformTest {
 protected:
-    CalibrationTest() : InstrumtformTest(Slow())
-    {
-        clock = &fast;
-    }
+    CalibrationTest() : InstrumtformTest(Slow()) { UseSkipClock(20.0); }
     static sim::Scene Slow()
     {
         sim::Scene s = Scene();
-        s.distanceTimeMs = 400;     // 8 s on the fast clock
-        s.faceChangeTimeMs = 700;   // 14 s
+        s.distanceTimeMs = 8000;
+        s.faceChangeTimeMs = 14000;
         return s;
     }
-    FastClock fast{20.0};
 };
 
 TEST_F(CalibrationTest, LongMeasurementsAreCappedAndTheFullTurnIsTwiceTheFaceChange)
@@ -510,7 +514,7 @@ TEST_F(CalibrationTest, LongMeasurementsAreCappedAndTheFullTurnIsTwiceTheFaceCha
     EXPECT_FALSE(station.scene().faceLeft);
 
     // A quick face change stays below the cap, rounded to whole milliseconds.
-    station.Update([](sim::Scene& s) { s.faceChangeTimeMs = 60; });
+    station.Update([](sim::Scene& s) { s.faceChangeTimeMs = 1200; });
     Click(*w, "Button11");
     const int face = state.CurrentDriver->FaceChangeTimeMs;
     EXPECT_GE(face, 1000);
@@ -550,10 +554,9 @@ class SilentCalibrationTest : public InstrumtformTest {
 protected:
     SilentCalibrationTest()
     {
-        clock = &fast;
+        UseSkipClock(500.0);  // the minute a face change may take passes in a tenth of a second
         dialogsInUse = &declining;
     }
-    FastClock fast{500.0};  // the minute a face change may take passes in a tenth of a second
     DecliningDialogs declining;
 };
 

@@ -19,6 +19,7 @@ using sim::PtyPeer;
 using Ms = std::chrono::milliseconds;
 
 const std::string kWaitQuestion0 = "已经超过0秒,\r继续等待吗?";
+constexpr int AnswerTimeoutS = 10;
 
 class RequestCycle : public ::testing::Test {
 protected:
@@ -28,8 +29,9 @@ protected:
         std::string error = "unset";
         driver.OpenPort(error, peer.slavePath(), 19200, 8, 0, 0);
         ASSERT_EQ(error, "");
-        // Long enough for any answer the peer gives at once; tests of silence set 0.
-        driver.ReplyTimeoutS = 2;
+        // Long enough for any answer the peer gives, however slow the machine; tests of
+        // silence set 0 or 1.
+        driver.ReplyTimeoutS = AnswerTimeoutS;
     }
 
     // Milliseconds one Transact takes.
@@ -196,7 +198,6 @@ TEST_F(RequestCycle, ReadMode2GivesUpSilently)
 
 TEST_F(RequestCycle, AReplyInPiecesIsAssembled)
 {
-    driver.ReplyTimeoutS = 2;
     peer.script({PeerAction::Pieces({{0, "0,1"}, {30, ".5,"}, {30, "2.5\r"}, {30, "\n"}})});
     EXPECT_EQ(driver.Request("Q"), 0);
     EXPECT_EQ(driver.ReplyValues, (std::vector<std::string>{"1.5", "2.5"}));
@@ -224,7 +225,7 @@ TEST_F(RequestCycle, ALateAnswerIsNotTakenForTheNextReply)
     driver.ReplyTimeoutS = 0;
     dialogs.answer(DlgNo);
     EXPECT_EQ(driver.Request("FIRST"), 65535);
-    driver.ReplyTimeoutS = 2;
+    driver.ReplyTimeoutS = AnswerTimeoutS;
     // The instrument answers the abandoned request just before the next one goes out.
     ASSERT_TRUE(peer.send("0,999\r\n"));
     const auto end = std::chrono::steady_clock::now() + Ms(1000);

@@ -1,8 +1,6 @@
 #pragma once
 // A driver connected to the simulated total station, with scripted dialogs and a
-// test clock. ManualClock for instruments that always answer (every wait passes at
-// once, so the request sequence is exact and no time-out can fire); FastClock for
-// faults that need a time-out to pass.
+// test clock (BenchClock).
 
 #include <gtest/gtest.h>
 
@@ -32,12 +30,26 @@ inline sim::Scene Set2cStationScene()
     return s;
 }
 
+enum class BenchClock {
+    // For instruments that always answer: every wait passes at once, so the request
+    // sequence is exact and no time-out can fire.
+    Manual,
+    // For faults that need a reply time-out to pass: the skip clock, paced by the simulator,
+    // so only a reply kept back runs into the time-out.
+    Skip,
+    // Real time 20 times faster, for a test that acts while the driver polls: the
+    // fixed waits then take real time.
+    Fast,
+};
+
 template <class Driver>
 struct SimBench {
-    explicit SimBench(sim::Scene scene, int replyTimeoutS = 3, bool fastClock = false, std::uint8_t mode = 2)
-        : station(std::move(scene)), clock(fastClock ? static_cast<IClock*>(&fast) : &manual)
+    explicit SimBench(sim::Scene scene, int replyTimeoutS = 3, BenchClock kind = BenchClock::Manual,
+                      std::uint8_t mode = 2)
+        : station(std::move(scene)), clock(ClockOf(kind))
     {
         EXPECT_TRUE(station.ok());
+        if (kind == BenchClock::Skip) station.PaceWith(&skip);
         driver = std::make_unique<Driver>("TS30", true, replyTimeoutS, TDriverServices{clock, &dialogs});
         std::string error = "unset";
         driver->OpenPort(error, station.devicePath(), 9600, 8, 0, 0);
@@ -62,9 +74,20 @@ struct SimBench {
         return static_cast<std::size_t>(std::count(r.begin(), r.end(), request));
     }
 
-    sim::InstrumentSimulator station;
+    IClock* ClockOf(BenchClock kind)
+    {
+        switch (kind) {
+        case BenchClock::Skip: return &skip;
+        case BenchClock::Fast: return &fast;
+        default: return &manual;
+        }
+    }
+
+    // The clocks outlive the simulator that is paced by one of them.
     ManualClock manual;
+    SkipClock skip{20.0};
     FastClock fast{20.0};
+    sim::InstrumentSimulator station;
     IClock* clock;
     ScriptedDialogs dialogs;
     std::unique_ptr<Driver> driver;

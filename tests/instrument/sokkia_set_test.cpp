@@ -76,7 +76,7 @@ TEST(SetParse, FieldsRearrangedByTheReplyHeader)
 
 TEST(SetRequests, QueriesReadRepliesSettersDoNot)
 {
-    SimBench<TsokkiaSet> b(SetScene(), 3, false, 1);
+    SimBench<TsokkiaSet> b(SetScene(), 3, BenchClock::Manual, 1);
     auto& d = *b.driver;
 
     b.station.AimAt(1, true);
@@ -162,7 +162,7 @@ TEST(SetRequests, QueriesReadRepliesSettersDoNot)
 
 TEST(SetRequests, FaceLeftUpToExactly180Degrees)
 {
-    SimBench<TsokkiaSet> b(SetScene(), 3, false, 1);
+    SimBench<TsokkiaSet> b(SetScene(), 3, BenchClock::Manual, 1);
     struct Case {
         double vDms;
         bool faceLeft;

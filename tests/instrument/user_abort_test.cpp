@@ -19,15 +19,18 @@ namespace {
 using sim::PeerAction;
 using Abort = TTheodoliteServer::TUserAbort;
 
+// The line's peer paces the clock: time passes only while a reply is kept back, `speed`
+// times faster than real time.
 struct LineBench {
     explicit LineBench(double speed, int replyTimeoutS) : clock(speed), driver(clock, dialogs, replyTimeoutS)
     {
         EXPECT_TRUE(peer.ok());
+        peer.setPace(&clock);
         std::string error = "unset";
         driver.OpenPort(error, peer.slavePath(), 19200, 8, 0, 0);
         EXPECT_EQ(error, "");
     }
-    FastClock clock;
+    SkipClock clock;
     ScriptedDialogs dialogs;
     sim::PtyPeer peer;
     TTestDriver driver;
@@ -60,7 +63,7 @@ TEST(TurnBound, ASilentTurnGivesUpAfterTheLargerOfTheFloorAndTimeOutPlusTurn)
 
 TEST(UserAbort, OnlyTheMarkedThreadsRequestsStop)
 {
-    // 200 ms of real time for each reply: a loaded machine still answers within it.
+    // The replies come at once: however slow the machine, they are never overdue.
     LineBench b(5.0, 1);
     b.peer.script({PeerAction::DelayedReply(0, "0,1"), PeerAction::DelayedReply(0, "0,2")});
     // Another thread marked: this thread's requests go on (the aiming during a pause).
@@ -90,7 +93,7 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
 {
     struct Case {
         const char* name;
-        int replyAfterMs;  // real time; -1: never
+        int replyAfterMs;  // on the bench's clock; -1: never
         int readMode;
         int result;
     } cases[] = {
@@ -100,7 +103,7 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // 1 s time-out = 100 ms real.
+        // A reply never comes: the 1 s time-out passes in 100 ms real.
         LineBench b(10.0, 1);
         if (c.replyAfterMs >= 0) b.peer.script({PeerAction::DelayedReply(c.replyAfterMs, "0,5")});
         std::promise<std::thread::id> id;
@@ -125,7 +128,9 @@ TEST(UserAbort, ABrokenOffFineAimLeavesItsEdmModeToTheNextOne)
     scene.family = sim::Family::Tps1200;
     scene.edmMode = 1;
     scene.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567)};
-    SimBench<TLeicaTPS1200> b(scene, 3, true);
+    // Every poll takes its fixed wait in real time; the wait for the aim (time-out + 5 s)
+    // lasts seconds of it, so the stop below comes while it is polled.
+    SimBench<TLeicaTPS1200> b(scene, 60, BenchClock::Fast);
     // The aim never settles; the user stops the run while it is polled.
     sim::Fault busy = sim::ErrorCodeFor("2107", 1283, false, -1);
     busy.skip = 1;

@@ -157,7 +157,6 @@ TEST(LearnedRun, ALibraryThatCannotBeSavedIsToldAndKept)
 // end keeps it whole and says which file it could not read.
 TEST(LearnedRun, ALibraryThatCannotBeReadIsToldAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         int wrong = 0;
         RunBench b;

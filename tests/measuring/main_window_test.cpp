@@ -105,7 +105,6 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder)
 // file; closing keeps the file rather than write those defaults over the user's limits.
 TEST(MainWindowSettings, ASettingsFileThatCannotBeReadIsToldAndKeptWhole)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         TestApp();
         TempDir program;

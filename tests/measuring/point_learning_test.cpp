@@ -272,7 +272,7 @@ TEST(PointLearningAim, RefusedWithoutAutomaticModeTargetRecognitionOrARow)
         SCOPED_TRACE(c.what);
         sim::Scene scene = AimScene();
         scene.atrOn = c.atr;
-        SimBench<TLeicaTPS1200> b(scene, 3, false, c.mode);
+        SimBench<TLeicaTPS1200> b(scene, 3, BenchClock::Manual, c.mode);
         b.station.AimAt(0, true);
         b.dialogs.acknowledge(std::string(c.notice));
         TLearnRows rows = AimRows();
@@ -295,7 +295,7 @@ TEST(PointLearningAim, AManualTargetTakesAnglesOnlyAndAShortDistanceStopsAfterTh
     const TLearnSite site{project.path(), "STN_A", 1.45};
     {
         // Aimed by hand in mode 1: no fine aiming, no distance, no learning from it.
-        SimBench<TLeicaTPS1200> b(AimScene(), 3, false, 1);
+        SimBench<TLeicaTPS1200> b(AimScene(), 3, BenchClock::Manual, 1);
         b.station.AimAt(1, false);
         b.station.ClearRequests();
         TLearnRows rows = AimRows();

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 inline QApplication& TestApp()
@@ -23,13 +24,16 @@ inline QApplication& TestApp()
 }
 
 // Runs the UI thread's events until done() holds or the time is up; true when it held.
+// done() is asked after every round of the events that were waiting, so a measuring thread
+// that needs the UI thread for each step is at most one step past the one that made it
+// hold, however fast it runs.
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    QEventLoop loop;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        if (!loop.processEvents(QEventLoop::AllEvents)) QThread::msleep(1);
     }
     return true;
 }

@@ -491,7 +491,8 @@ TEST(RunControl, WaitsAfterTargetsAndSets)
 }
 
 // A pause in the wait after a set holds the run at once; going on, the run waits what was
-// left of it, neither the whole wait again nor none of it.
+// left of it, neither the whole wait again nor none of it. The pause lasts 5 s on the run's
+// clock: counted as slept, it would leave 4 s of the wait instead of 9.
 TEST(RunControl, APauseInTheWaitHoldsAtOnceAndTheRunThenWaitsWhatWasLeft)
 {
     HandOnSleepClock clock(60);  // 3 s into the 12 s wait (sleeps of 50 ms)
@@ -505,6 +506,7 @@ TEST(RunControl, APauseInTheWaitHoldsAtOnceAndTheRunThenWaitsWhatWasLeft)
     ASSERT_TRUE(b.Parked());
     EXPECT_EQ(clock.sleptMs(), 3000.0);
     EXPECT_EQ(b.Count("限差检查"), 0u);
+    clock.advanceMs(5000);
 
     b.run->btnSVYClick();  // 继续
     ASSERT_TRUE(b.Finished());

@@ -260,7 +260,7 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
          [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("9027", 8710))); }, 0, {Notice(turnP1)}, End::Stop},
         {"turn never answered", Plan::Tps1200, [](auto& c) { return InSet2(c, NoReplyTo("9027")); }, 0,
          {Notice(turnP1)}, End::ContinueToTheEnd},
-        {"turn answered late", Plan::Tps1200, [](auto& c) { return InSet2(c, LateReplyTo("9027", 400)); }, 0, {},
+        {"turn answered late", Plan::Tps1200, [](auto& c) { return InSet2(c, LateReplyTo("9027", 8000)); }, 0, {},
          End::Finished},
         {"line closes at the turn", Plan::Tps1200, [](auto& c) { return InSet2(c, CloseOn("9027")); }, 0,
          {Notice(LostNotice)}, End::Stop},
@@ -272,7 +272,8 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
         {"fine aim never settles, the user gives up", Plan::Tps1200,
          [](auto& c) { return InSet2(c, Forever(ErrorCodeFor("2107", 1283))); }, 0,
          {Ask(DlgNo, "精确照准", Wait8), Notice(aimP1)}, End::Stop},
-        {"direction read late, waited for", Plan::Tps1200, [](auto& c) { return InSet2(c, LateReplyTo("2107", 225)); },
+        // Late replies that are waited for come past the time-out (3 s), within the wait asked for.
+        {"direction read late, waited for", Plan::Tps1200, [](auto& c) { return InSet2(c, LateReplyTo("2107", 4500)); },
          0, {Ask(DlgYes, "接收数据", Wait3)}, End::Finished},
         // Distance start and poll, angle read.
         {"distance start refused, measured again", Plan::Tps1200,
@@ -338,7 +339,7 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
         {"SET distance without a signal", Plan::Set, [](auto& c) { return InSet2(c, ErrorCodeFor("Ea", 1)); }, 9,
          {Ask(DlgRetry, "", rondavo::DistanceQuestion), Notice("正镜 测量   距离\r照准 P1 点后按 OK !")},
          End::Finished},
-        {"SET atmosphere late, waited for", Plan::Set, [](auto& c) { return Last(c, LateReplyTo("De", 225)); }, 16,
+        {"SET atmosphere late, waited for", Plan::Set, [](auto& c) { return Last(c, LateReplyTo("De", 4500)); }, 16,
          {Ask(DlgYes, "接收数据", Wait3)}, End::Finished},
         // The weather read at the set's end: never a weather the instrument did not give.
         {"SET atmosphere garbled once", Plan::Set, [](auto& c) { return Last(c, GarbledReplyTo("De")); }, 16, {},
@@ -369,7 +370,8 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
 namespace {
 
 struct SilentTurnBench {
-    // The first positioning of set 2 never answers (once or for good), or answers after lateMs.
+    // The first positioning of set 2 never answers (once or for good), or answers after
+    // lateMs on the run's clock.
     explicit SilentTurnBench(bool forGood, int lateMs = 0)
         : clean(Clean(Plan::Tps1200))
     {
@@ -393,6 +395,11 @@ struct SilentTurnBench {
 
     double Now() { return b.clock->monotonicMs(); }
 
+    // The silence goes on in real time: what ends the wait at once has the whole time-out
+    // (3 s) of it to do so, however slow the machine, and what waits for the time-out
+    // cannot pass for it.
+    void InRealTime() { b.skip.SetSpeed(1.0); }
+
     const CleanRun& clean;
     RunBench b{true};
     std::size_t skip = 0;
@@ -406,6 +413,7 @@ TEST(RunEndsASilentTurn, StopEndsTheWaitAtOnceAndSavesTheFinishedSet)
     t.b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
     t.b.dialogs.acknowledge("完成任务!");
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    t.InRealTime();
     const double pressed = t.Now();
     t.b.run->btnSVYClick();  // "暂停": the turn is within its time and goes on
     t.b.run->btnStopSVYClick();
@@ -423,6 +431,7 @@ TEST(RunEndsASilentTurn, ClosingTheWindowEndsTheWaitAtOnce)
 {
     SilentTurnBench t(true);
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    t.InRealTime();
     const double pressed = t.Now();
     t.b.run->CloseRun();
     EXPECT_LT(t.Now() - pressed, 3000.0);
@@ -435,6 +444,8 @@ TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgai
     SilentTurnBench t(false);
     t.b.dialogs.acknowledge("完成任务!");
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
+    // The time-out passes in 0.6 s; the thread then has over 3 s of real time to park.
+    t.b.skip.SetSpeed(5.0);
     const double pressed = t.Now();
     t.b.run->btnSVYClick();
     ASSERT_TRUE(t.b.Parked());
@@ -460,8 +471,8 @@ TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgai
 
 TEST(RunEndsASilentTurn, PauseLetsATurnWithinItsTimeFinish)
 {
-    // 2 s on the run's clock: within the reply time-out.
-    SilentTurnBench t(false, 100);
+    // Within the reply time-out (3 s).
+    SilentTurnBench t(false, 2000);
     t.b.dialogs.acknowledge("完成任务!");
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
     t.b.run->btnSVYClick();

@@ -59,7 +59,6 @@ TEST(RunFiles, RunFoldersOfADayAndTheirHistory)
 // and told; the run's folder is made all the same.
 TEST(RunFiles, AHistoryThatCannotBeReadIsToldAndKept)
 {
-    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
     const int code = RunAsUnprivilegedUser([] {
         RunBench b;
         b.state.StationName = "STN_A";

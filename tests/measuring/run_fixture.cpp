@@ -33,28 +33,6 @@ bool HookedDialogs::chooseFolder(const std::string& c, const std::string& d, std
     return script_.chooseFolder(c, d, p);
 }
 
-SkipClock::SkipClock(double speed, double startDays)
-    : speed_(speed), startDays_(startDays), start_(std::chrono::steady_clock::now())
-{
-}
-
-double SkipClock::now() { return startDays_ + monotonicMs() / 86400000.0; }
-
-double SkipClock::monotonicMs()
-{
-    const double real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-    std::lock_guard<std::mutex> lock(mutex_);
-    return skipped_ + real * speed_;
-}
-
-void SkipClock::sleepMs(int ms)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ms > 0) skipped_ += ms;
-}
-
-void SkipClock::beep() { ++beeps; }
-
 std::string Dms(double radians, int decimals) { return FloatToStrFmt(RadToDms(radians), 12, decimals); }
 
 sim::Scene ThreeTargets(sim::Family family, const std::string& model)
@@ -70,9 +48,9 @@ sim::Scene ThreeTargets(sim::Family family, const std::string& model)
     return s;
 }
 
-RunBench::RunBench(bool realTimeOuts)
+RunBench::RunBench(bool timeOuts)
 {
-    clock = realTimeOuts ? static_cast<IClock*>(&skip) : &manual;
+    clock = timeOuts ? static_cast<IClock*>(&skip) : &manual;
     MakeRun();
 }
 
@@ -106,6 +84,7 @@ void RunBench::Connect(const sim::Scene& scene, int mode)
 {
     station = std::make_unique<sim::InstrumentSimulator>(scene);
     ASSERT_TRUE(station->ok());
+    if (clock == &skip) station->PaceWith(&skip);
     TInstrumentSettings s;
     s.brand = scene.family == sim::Family::Set ? "Sokkia" : "Leica";
     s.model = scene.model;

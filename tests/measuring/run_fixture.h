@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,25 +52,6 @@ private:
     ScriptedDialogs& script_;
 };
 
-// Sleeping costs no real time, and real time runs `speed` times faster: the instrument's
-// fixed waits pass at once while a reply that never comes still times out in real time.
-class SkipClock : public IClock {
-public:
-    explicit SkipClock(double speed, double startDays = 45356.5);
-    double now() override;
-    double monotonicMs() override;
-    void sleepMs(int ms) override;
-    void beep() override;
-    std::atomic<int> beeps{0};
-
-private:
-    double speed_;
-    double startDays_;
-    std::chrono::steady_clock::time_point start_;
-    std::mutex mutex_;
-    double skipped_ = 0.0;
-};
-
 // 2024-03-05 12:00:00
 inline constexpr double RunDay = 45356.5;
 inline constexpr char DayFolder[] = "20240305";
@@ -84,7 +62,9 @@ std::string Dms(double radians, int decimals);
 sim::Scene ThreeTargets(sim::Family family, const std::string& model);
 
 struct RunBench {
-    explicit RunBench(bool realTimeOuts = false);
+    // timeOuts: the run's clock is the skip clock, so that a reply that never comes times
+    // out; else the manual clock, on which none can.
+    explicit RunBench(bool timeOuts = false);
     // The run and its drivers on the test's own clock (the system's for real-time budgets).
     explicit RunBench(IClock& runClock);
     ~RunBench();
@@ -129,7 +109,7 @@ struct RunBench {
     ScriptedDialogs dialogs;
     HookedDialogs hooked{dialogs};
     ManualClock manual{RunDay};
-    SkipClock skip{20.0};
+    SkipClock skip{20.0, RunDay};  // paces the simulator that Connect makes
     IClock* clock = nullptr;
     std::unique_ptr<sim::InstrumentSimulator> station;  // outlives the driver on its line
     rondavo::TRondavoState state;

@@ -124,19 +124,28 @@ TEST_F(RunWindowTest, ConnectingAndTheSettingsWindowAreRefusedWhileTheRunGoesOn)
     auto form = Start();
     bool windowShown = false;
     form->InstrumentControls().SetWindowRunner([&](Tinstrumtform&) { windowShown = true; });
+    // The buttons are pressed while the prompt to aim at P2 holds the run, so the run is
+    // still going on however fast or slow the machine.
+    bool pressed = false;
+    const std::function<void(const std::string&)> aim = hooked.onNotice;
+    hooked.onNotice = [&](const std::string& text) {
+        aim(text);
+        if (pressed || !Prompted("正镜P2")) return;
+        pressed = true;
+        EXPECT_EQ(ToStdString(Child<QPushButton>(form.get(), "btnSVY")->text()), "暂停");
+        TTheodoliteServer* driver = form->Instrument().CurrentDriver.get();
+        Child<QPushButton>(form.get(), "Button29")->click();
+        EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);  // the run's driver stays
+        EXPECT_EQ(dialogs.asked().back().text, ConnectRefusedDuringRun);
+        Child<QPushButton>(form.get(), "Button7")->click();
+        EXPECT_FALSE(windowShown);
+        EXPECT_EQ(dialogs.asked().back().text, RefusedDuringRun);
+        EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);
+    };
     Child<QPushButton>(form.get(), "btnSVY")->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted("正镜P2"); }, 20000));
-    ASSERT_EQ(ToStdString(Child<QPushButton>(form.get(), "btnSVY")->text()), "暂停");
-    TTheodoliteServer* driver = form->Instrument().CurrentDriver.get();
-    Child<QPushButton>(form.get(), "Button29")->click();
-    EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);  // the run's driver stays
-    EXPECT_EQ(dialogs.asked().back().text, ConnectRefusedDuringRun);
-    Child<QPushButton>(form.get(), "Button7")->click();
-    EXPECT_FALSE(windowShown);
-    EXPECT_EQ(dialogs.asked().back().text, RefusedDuringRun);
-    EXPECT_EQ(form->Instrument().CurrentDriver.get(), driver);
     // The run was not disturbed.
     ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 20000));
+    EXPECT_TRUE(pressed);
     EXPECT_EQ(dialogs.asked().back().text, "完成任务!");
     EXPECT_EQ(FileLines(project.path() + "/SURVEY/STN_A").back().substr(0, 3), "P3,");
 }

@@ -71,6 +71,47 @@ TEST(TestClocks, ManualTimeMovesOnlyWhenAdvancedOrSlept)
     EXPECT_EQ(clock.beeps(), 1);
 }
 
+// Real time counts only while a reply is kept back, only between two looks at the clock
+// with no sleep between them, and only up to the time the reply is due.
+TEST(TestClocks, SkipTimeMovesOnlyBySleepsAndWhileAReplyIsKeptBack)
+{
+    SkipClock clock(1000.0, 45000.0);
+    const auto realSleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    // Looks until real time has moved the clock to at least ms (bounded, should it never).
+    const auto reaches = [&](double ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (clock.monotonicMs() < ms && std::chrono::steady_clock::now() < end) realSleep();
+        return clock.monotonicMs() >= ms;
+    };
+    clock.sleepMs(500);
+    realSleep();
+    EXPECT_EQ(clock.monotonicMs(), 500.0);
+    EXPECT_EQ(clock.now(), 45000.0 + 500.0 / 86400000.0);
+
+    clock.KeepBack(2500.0);
+    realSleep();
+    EXPECT_EQ(clock.monotonicMs(), 500.0);  // the time before the first look
+    clock.sleepMs(100);
+    realSleep();
+    EXPECT_EQ(clock.monotonicMs(), 600.0);  // a sleep between the looks
+    EXPECT_FALSE(clock.Reached(2500.0));
+    ASSERT_TRUE(reaches(2500.0));
+    realSleep();
+    EXPECT_EQ(clock.monotonicMs(), 2500.0);  // due: no further
+    EXPECT_TRUE(clock.Reached(2500.0));      // looked at twice there
+    clock.sleepMs(100);                      // sleeps still count
+    EXPECT_EQ(clock.monotonicMs(), 2600.0);
+
+    clock.KeepBack(sim::ReplyPace::UntilTheNextRequest);
+    ASSERT_TRUE(reaches(10000.0));
+    clock.Answered();
+    const double answered = clock.monotonicMs();
+    realSleep();
+    EXPECT_EQ(clock.monotonicMs(), answered);
+    clock.beep();
+    EXPECT_EQ(clock.beeps(), 1);
+}
+
 TEST(TestClocks, FastTimeRunsAtItsSpeed)
 {
     FastClock clock(1000.0);

@@ -1,5 +1,6 @@
 #include "tests/support/test_clocks.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -72,4 +73,75 @@ void FastClock::sleepMs(int ms)
 void FastClock::beep()
 {
     ++beeps_;
+}
+
+SkipClock::SkipClock(double speed, double startDays) : speed_(speed > 0 ? speed : 1.0), startDays_(startDays) {}
+
+double SkipClock::now()
+{
+    return startDays_ + monotonicMs() / kMsPerDay;
+}
+
+double SkipClock::monotonicMs()
+{
+    std::lock_guard lock(mutex_);
+    const auto real = std::chrono::steady_clock::now();
+    if (keptBack_ && lookedLast_ && elapsedMs_ < dueMs_) {
+        const double passed = std::chrono::duration<double, std::milli>(real - lastLook_).count() * speed_;
+        elapsedMs_ = std::min(elapsedMs_ + passed, dueMs_);
+    }
+    lastLook_ = real;
+    lookedLast_ = keptBack_;
+    if (keptBack_ && elapsedMs_ >= dueMs_) ++looksAtDue_;
+    return elapsedMs_;
+}
+
+double SkipClock::NowMs()
+{
+    std::lock_guard lock(mutex_);
+    return elapsedMs_;
+}
+
+void SkipClock::sleepMs(int ms)
+{
+    std::lock_guard lock(mutex_);
+    lookedLast_ = false;
+    if (ms > 0)
+        elapsedMs_ += ms;
+}
+
+void SkipClock::beep()
+{
+    ++beeps_;
+}
+
+void SkipClock::SetSpeed(double speed)
+{
+    std::lock_guard lock(mutex_);
+    if (speed > 0)
+        speed_ = speed;
+}
+
+void SkipClock::KeepBack(double dueMs)
+{
+    std::lock_guard lock(mutex_);
+    keptBack_ = true;
+    dueMs_ = dueMs;
+    looksAtDue_ = 0;
+    lookedLast_ = false;
+}
+
+bool SkipClock::Reached(double dueMs)
+{
+    std::lock_guard lock(mutex_);
+    // One look may only have timed the driver's next poll; the second is its loop's
+    // comparison with the time-out.
+    return keptBack_ && dueMs_ == dueMs && looksAtDue_ >= 2;
+}
+
+void SkipClock::Answered()
+{
+    std::lock_guard lock(mutex_);
+    keptBack_ = false;
+    lookedLast_ = false;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Clocks for tests. Use one clock per test: the pseudo-terminal peer's delays are real
-// time, so tests that wait on it run the driver on SystemClock or on a FastClock whose
-// speed the delays allow for.
+// time unless it is paced, so tests that wait on an unpaced peer run the driver on
+// SystemClock or on a FastClock whose speed the delays allow for; tests of a simulated
+// instrument that must let time-outs pass pace it with a SkipClock.
 
 #include "platform/clock.h"
+#include "tests/support/sim/reply_pace.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,5 +53,45 @@ private:
     double speed_;
     double startDays_;
     std::chrono::steady_clock::time_point start_;
+    std::atomic<int> beeps_{0};
+};
+
+// Sleeping costs no real time, and real time counts only while the instrument at the other
+// end keeps a reply back, then `speed` times faster (up to the time the reply is due): the
+// fixed waits pass at once, a reply that comes is never overdue however slow the machine,
+// and one that never comes still times out, in time-out / speed of real time. Only the real
+// time between two looks at the clock with no sleep between them counts: the driver's poll
+// for the reply, not the way to it. A late reply is sent once the clock's user has looked
+// at it twice at the due time, so the driver has compared that time with its time-out
+// before the reply comes: a time-out before it is always reached first, one after it
+// never. Pace the simulator or the line's peer with it; it otherwise stands still between
+// sleeps.
+class SkipClock : public IClock, public sim::ReplyPace {
+public:
+    explicit SkipClock(double speed = 20.0, double startDays = 45000.5);
+    double now() override;
+    double monotonicMs() override;
+    void sleepMs(int ms) override;
+    void beep() override;
+
+    double NowMs() override;
+    void KeepBack(double dueMs) override;
+    bool Reached(double dueMs) override;
+    void Answered() override;
+
+    int beeps() const { return beeps_.load(); }
+    // From now on a reply kept back lets time pass this many times faster than real time.
+    void SetSpeed(double speed);
+
+private:
+    double speed_;
+    const double startDays_;
+    std::mutex mutex_;
+    double elapsedMs_ = 0.0;
+    bool keptBack_ = false;
+    double dueMs_ = 0.0;
+    int looksAtDue_ = 0;  // since the reply was kept back
+    bool lookedLast_ = false;  // the user's last use was a look, since the reply was kept back
+    std::chrono::steady_clock::time_point lastLook_;
     std::atomic<int> beeps_{0};
 };

@@ -1,6 +1,7 @@
 #pragma once
-// What a plain user meets, tried as root (root passes every permission check): the body
-// runs in a forked child that has become user and group 65534 with no further groups.
+// What a plain user meets, for the tests run as root (root passes every permission check)
+// and as anyone else alike: as root the body runs in a forked child that has become user
+// and group 65534 with no further groups; as a plain user it runs here, as that user.
 // The body reports by its return value (0: all as expected; a bit per fault), since a
 // child's test assertions never reach the parent.
 
@@ -16,10 +17,22 @@ inline constexpr uid_t UnprivilegedId = 65534;
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
-// The body's return value, 255 when the child could not drop its rights, -1 when it did
-// not end by itself. Call only as root, before the test starts threads of its own.
+// The user and group the body runs as: the ones to give a file the body is to own.
+inline uid_t PlainUserId() { return RunningAsRoot() ? UnprivilegedId : ::geteuid(); }
+inline gid_t PlainGroupId() { return RunningAsRoot() ? UnprivilegedId : ::getegid(); }
+
+// The body's return value; 255 when the child could not drop its rights, 254 when the body
+// threw, -1 when the child did not end by itself. As root, call it before the test starts
+// threads of its own.
 inline int RunAsUnprivilegedUser(const std::function<int()>& body)
 {
+    if (!RunningAsRoot()) {
+        try {
+            return body();
+        } catch (...) {
+            return 254;
+        }
+    }
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {

@@ -41,17 +41,20 @@ InstrumentSimulator::~InstrumentSimulator() = default;
 PeerAction InstrumentSimulator::Answer(const std::string& request)
 {
     std::function<double()> source;
+    ReplyPace* pace;
     {
         std::lock_guard lock(mutex_);
         source = timeSource_;
+        pace = pace_;
     }
     // Read outside the lock: the source may be a clock the driver's thread holds.
     const double time = source ? source() : static_cast<double>(RealMs());
+    const std::int64_t engineMs = pace ? static_cast<std::int64_t>(pace->NowMs()) : RealMs();
     PeerAction action;
     {
         std::lock_guard lock(mutex_);
         log_.push_back(LoggedRequest{request, time});
-        action = ToAction(engine_.Respond(request, RealMs()));
+        action = ToAction(engine_.Respond(request, engineMs));
     }
     logged_.notify_all();
     return action;
@@ -144,6 +147,15 @@ void InstrumentSimulator::SetTimeSource(std::function<double()> source)
 {
     std::lock_guard lock(mutex_);
     timeSource_ = std::move(source);
+}
+
+void InstrumentSimulator::PaceWith(ReplyPace* pace)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pace_ = pace;
+    }
+    peer_.setPace(pace);
 }
 
 }  // namespace sim

@@ -12,7 +12,8 @@
 //   station.AddFault(sim::NoReplyTo("2108"));
 //   EXPECT_EQ(station.requests(), (std::vector<std::string>{"%R1Q,2008:3,1", ...}));
 //
-// Mechanical times and fault delays are real time (see test_clocks.h).
+// Mechanical times and fault delays are real time (see test_clocks.h), or time on the
+// test clock the simulator is paced with.
 
 #include <cstddef>
 #include <condition_variable>
@@ -64,6 +65,10 @@ public:
     // Stamps logged requests with this clock (for example the driver's test clock's
     // monotonicMs); real milliseconds when none is set.
     void SetTimeSource(std::function<double()> source);
+    // Keeps time with a test clock (see reply_pace.h): mechanical times and fault delays
+    // pass on it, and it is told whenever a reply is kept back. Set it before the first
+    // request, and let it outlive the simulator.
+    void PaceWith(ReplyPace* pace);
 
     // Closes the line now (the port sees a hang-up).
     void CloseLine() { peer_.close(); }
@@ -77,6 +82,7 @@ private:
     SimEngine engine_;
     std::vector<LoggedRequest> log_;
     std::function<double()> timeSource_;
+    ReplyPace* pace_ = nullptr;
     PtyPeer peer_;  // last: its thread stops before the engine goes
 };
 

@@ -10,6 +10,15 @@
 
 namespace sim {
 
+namespace {
+
+bool EndsWithCrLf(const std::string& bytes)
+{
+    return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+}
+
+}  // namespace
+
 PeerAction PeerAction::Reply(const std::string& text)
 {
     return PeerAction{{{0, text + "\r\n"}}, false};
@@ -135,6 +144,12 @@ void PtyPeer::setResponder(PeerResponder responder)
     responder_ = std::move(responder);
 }
 
+void PtyPeer::setPace(ReplyPace* pace)
+{
+    std::lock_guard lock(mutex_);
+    pace_ = pace;
+}
+
 void PtyPeer::script(std::initializer_list<PeerAction> actions)
 {
     PeerScript s(actions);
@@ -175,6 +190,14 @@ bool PtyPeer::send(const std::string& bytes)
 void PtyPeer::close()
 {
     closeLine();
+    ReplyPace* pace;
+    {
+        std::lock_guard lock(mutex_);
+        pace = pace_;
+    }
+    // The port sees the hang-up at once: no time-out is waited for.
+    if (pace)
+        pace->Answered();
 }
 
 bool PtyPeer::closed() const
@@ -236,17 +259,43 @@ bool PtyPeer::sleepInterruptible(int ms)
     }
 }
 
+bool PtyPeer::waitFor(ReplyPace* pace, int ms)
+{
+    if (!pace)
+        return sleepInterruptible(ms);
+    const double due = pace->NowMs() + ms;
+    pace->KeepBack(due);
+    while (!pace->Reached(due))
+        if (!sleepInterruptible(1))
+            return false;
+    return true;
+}
+
 bool PtyPeer::perform(const PeerAction& action)
 {
+    ReplyPace* pace;
+    {
+        std::lock_guard lock(mutex_);
+        pace = pace_;
+    }
     for (const auto& chunk : action.chunks) {
-        if (chunk.delayMs > 0 && !sleepInterruptible(chunk.delayMs))
+        if (chunk.delayMs > 0 && !waitFor(pace, chunk.delayMs))
             return false;
         if (!writeMaster(chunk.bytes))
             return false;
     }
     if (action.closeAfter) {
         closeLine();
+        if (pace)
+            pace->Answered();
         return false;
+    }
+    if (pace) {
+        // Silence, or a reply without its CR LF: the driver waits for what never comes.
+        if (!action.chunks.empty() && EndsWithCrLf(action.chunks.back().bytes))
+            pace->Answered();
+        else
+            pace->KeepBack(ReplyPace::UntilTheNextRequest);
     }
     return true;
 }
@@ -254,12 +303,17 @@ bool PtyPeer::perform(const PeerAction& action)
 void PtyPeer::handle(const std::string& request)
 {
     PeerResponder responder;
+    ReplyPace* pace;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         responder = responder_;
+        pace = pace_;
     }
     changed_.notify_all();
+    // The driver has moved on: whatever the last request kept back is no longer waited for.
+    if (pace)
+        pace->Answered();
     const PeerAction action = responder ? responder(request) : PeerAction::Silence();
     if (!perform(action)) {
         std::lock_guard lock(mutex_);

@@ -5,7 +5,8 @@
 // reply, silence, a reply after a delay, a reply in pieces, a reply cut before its CR LF,
 // garbage, or closing the line. Every request and every byte received is recorded.
 //
-// Delays are real time: tests that use them run the driver on the real clock.
+// Delays are real time, unless a pace is set: then they are waited for on the test clock
+// behind it, which is told whenever a reply is kept back (see reply_pace.h).
 
 #include <condition_variable>
 #include <deque>
@@ -17,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sim/reply_pace.h"
+
 namespace sim {
 
 struct PeerAction {
     struct Chunk {
-        int delayMs = 0;    // real time to wait before these bytes
+        int delayMs = 0;    // time to wait before these bytes (real, or the pace's)
         std::string bytes;  // exactly what goes on the line
     };
     std::vector<Chunk> chunks;  // sent in order
@@ -76,6 +79,9 @@ public:
     const std::string& slavePath() const { return slavePath_; }
 
     void setResponder(PeerResponder responder);
+    // The test clock the line keeps time with; set it before the first request, and let it
+    // outlive the peer. nullptr: real time.
+    void setPace(ReplyPace* pace);
     // Shorthand: answer from these actions in order, then stay silent.
     void script(std::initializer_list<PeerAction> actions);
 
@@ -101,6 +107,7 @@ private:
     bool perform(const PeerAction& action);  // false: the line was closed
     bool writeMaster(const std::string& bytes);
     bool sleepInterruptible(int ms);          // false: stop requested
+    bool waitFor(ReplyPace* pace, int ms);    // the delay on the pace, or real; false: stop requested
     void closeLine();
 
     int master_ = -1;
@@ -111,6 +118,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     PeerResponder responder_;
+    ReplyPace* pace_ = nullptr;
     std::vector<std::string> requests_;
     std::string received_;
     std::string pending_;

@@ -34,7 +34,7 @@ struct SimResponse {
     enum class Kind { Silence, Reply, Close };
     Kind kind = Kind::Silence;
     std::string bytes;  // what goes on the line (for Close: sent before closing)
-    int delayMs = 0;    // real time to wait before sending
+    int delayMs = 0;    // time to wait before sending (real, or the simulator's pace)
 };
 
 // The request text without the LF before it and the CR LF after it.

@@ -5,8 +5,8 @@
 // reading the simulator's scene back shows the instrument's state.
 //
 // Angles are radians, distances and heights metres, times milliseconds of real
-// time. Mechanical times and noise are 0 by default: a test's instrument answers
-// at once and exactly.
+// time (or of the test clock the simulator is paced with). Mechanical times and noise
+// are 0 by default: a test's instrument answers at once and exactly.
 
 #include <cstdint>
 #include <string>
