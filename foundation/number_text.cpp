@@ -266,6 +266,8 @@ bool IsNumberText(std::string_view text) {
     return ParseNumber(TrimBlanks(text), v);
 }
 
+bool IsBlankOrNumberText(std::string_view text) { return IsBlankText(text) || IsNumberText(text); }
+
 std::int32_t LeadingInt(std::string_view text) {
     std::int64_t v = 0;
     for (char c : text) {

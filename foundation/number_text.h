@@ -24,6 +24,10 @@ double StrToFloatSafe(std::string_view text, bool leadingOnly = false);
 // written 0 from unreadable text.
 bool IsNumberText(std::string_view text);
 
+// A typed box that holds either nothing (it then reads as 0) or a number: what a box that
+// is read as a number may hold without misleading the reader.
+bool IsBlankOrNumberText(std::string_view text);
+
 // The leading run of digits as a 32-bit integer ("12.5" -> 12, "-3" -> 0,
 // " 12" -> 0). A run beyond the 32-bit range gives 0.
 std::int32_t LeadingInt(std::string_view text);

@@ -70,15 +70,10 @@ TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i)
     return s;
 }
 
-bool IsCorrectionText(const std::string& text)
-{
-    return IsBlankText(text) || IsNumberText(text);
-}
-
 std::string DistanceConstantsRefusal(const std::string& prismConstant, const std::string& ppm)
 {
-    if (!IsCorrectionText(prismConstant)) return PrismConstantNotNumber;
-    if (!IsCorrectionText(ppm)) return PpmNotNumber;
+    if (!IsBlankOrNumberText(prismConstant)) return PrismConstantNotNumber;
+    if (!IsBlankOrNumberText(ppm)) return PpmNotNumber;
     return {};
 }
 

@@ -65,13 +65,11 @@ TPrismLine ParsePrismLine(const std::string& line);
 // the tolerant reader (unreadable gives 0: DistanceConstantsRefusal tells that first).
 TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i);
 
-// A prism correction or distance constant as typed or stored: a number, or blank for none.
-bool IsCorrectionText(const std::string& text);
-
 inline constexpr char PrismConstantNotNumber[] = "测距加常数必须是数字!";
 inline constexpr char PpmNotNumber[] = "乘常数必须是数字!";
-// The notice for a prism constant or ppm that IsCorrectionText refuses; empty when both
-// may be used. Read as 0, letters would lengthen or shorten every distance unseen.
+// The notice for a prism constant or ppm that is neither a number nor blank (blank is none);
+// empty when both may be used. Read as 0, letters would lengthen or shorten every distance
+// unseen.
 std::string DistanceConstantsRefusal(const std::string& prismConstant, const std::string& ppm);
 
 // The six lines used when instParam.txt is missing; never written back.

@@ -231,7 +231,7 @@ std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string* cells[] = {&rows[i].longitudinal, &rows[i].transverse, &rows[i].vertical};
         for (int c = 0; c < 3; ++c) {
-            if (IsCorrectionText(*cells[c])) continue;
+            if (IsBlankOrNumberText(*cells[c])) continue;
             const int row = static_cast<int>(i) + 1;
             return TPrismCellRefusal{row, c + 1,
                                      "棱镜表第" + IntText(row) + "行" + columns[c] + "必须是数字!"};

@@ -11,7 +11,7 @@ namespace rondavo {
 
 bool IsTypedNumber(std::string_view text)
 {
-    return IsBlankText(text) || IsNumberText(text);
+    return IsBlankOrNumberText(text);
 }
 
 std::string RunValuesRefusal(const TTypedRunValues& values)

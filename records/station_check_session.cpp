@@ -335,7 +335,7 @@ bool TStationCheckSession::SetShownInstHeight(const std::string& text, std::stri
     if (!set)
         return false;
     // Read as 0, letters would take the instrument height out of every height difference.
-    if (!IsBlankText(text) && !IsNumberText(text)) {
+    if (!IsBlankOrNumberText(text)) {
         if (refusal)
             *refusal = "仪高必须是数字! 本测回仪高仍为" + FloatToStrFmt(set->instHeight, 12, 4);
         return false;
