@@ -504,16 +504,11 @@ void Tnet_frm::ComboBox5Change() {
 // ---- there and back ------------------------------------------------------------------------
 
 void Tnet_frm::FillThereAndBackGrid(bool distanceMode) {
-    const std::string k = ToStdString(Edit1->text());
-    // A k that is not read leaves the table as it was.
-    if (const std::string why = distanceMode ? std::string() : TnetFormModel::LevellingKRefusal(k); !why.empty()) {
-        dialogs_.notice("", why);
-        return;
-    }
-    // A refused text shows an empty table.
     std::string refusal;
-    const auto rows = model_.ThereAndBackRows(distanceMode, k, Memo1Lines(), &refusal);
+    const auto rows = model_.ThereAndBackRows(distanceMode, ToStdString(Edit1->text()), Memo1Lines(), &refusal);
     if (!refusal.empty()) dialogs_.notice("", refusal);
+    // A k that is not read leaves the table as it was; a refused text shows an empty table.
+    if (refusal == LevellingKNotNumber) return;
     ClearGrid(*StringGrid1, 1);
     SetCell(*StringGrid1, 0, 6, TnetFormModel::ThereAndBackTitle(distanceMode));
     StringGrid1->setRowCount(static_cast<int>(rows.size()) + 1);
