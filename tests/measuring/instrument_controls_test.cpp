@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -377,6 +379,79 @@ TEST_F(InstrumentControlsTest, SettingsWindowConnectShowsModelThenConnected)
     // The window wrote its settings and the library line when it closed.
     EXPECT_EQ(LoadListIfExists(program.file("INSTLIB.TXT")).size(), 1u);
     EXPECT_EQ(form->Instrument().PrismNames, (std::vector<std::string>{"1", "B2"}));
+}
+
+// A port typed in the window and closed while connected goes into the library line with
+// the instrument; the user mends the port later. The window opens on the port in use, so
+// opening and closing it untouched changes nothing, and choosing the instrument in use in
+// 编号 does not bring the library's port back either.
+TEST_F(InstrumentControlsTest, TheSettingsWindowNeverPutsBackAPortThatFailed)
+{
+    const std::string right = station.devicePath();
+    const std::string dead = program.file("ttyUSB0");  // nothing there
+    const auto withWindow = [&](std::function<void(Tinstrumtform&)> body) {
+        form->InstrumentControls().SetWindowRunner(std::move(body));
+        Button("Button7")->click();
+    };
+    const auto setPort = [](Tinstrumtform& w, const std::string& port) {
+        w.findChild<QComboBox*>("ComboBox5")->setEditText(ToQString(port));
+    };
+    const auto portShown = [](Tinstrumtform& w) {
+        return ToStdString(w.findChild<QComboBox*>("ComboBox5")->currentText());
+    };
+    const auto fileBytes = [&](const char* name) {
+        std::ifstream in(program.file(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    Connect();
+
+    withWindow([&](Tinstrumtform& w) {
+        setPort(w, dead);
+        w.close();
+    });
+    ASSERT_EQ(LoadListIfExists(program.file("INSTLIB.TXT")).size(), 1u);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "未连接");
+
+    withWindow([&](Tinstrumtform& w) {
+        EXPECT_EQ(portShown(w), dead);
+        setPort(w, right);
+        w.close();
+    });
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+
+    const std::string settings = fileBytes("instParam.txt");
+    withWindow([&](Tinstrumtform& w) {
+        EXPECT_EQ(portShown(w), right);
+        EXPECT_EQ(ToStdString(w.findChild<QLabel*>("LblInst")->text()), "TS30");
+        EXPECT_TRUE(w.findChild<QLabel*>("LblInst")->styleSheet().contains("#008000"));
+        w.close();
+    });
+    EXPECT_EQ(fileBytes("instParam.txt"), settings);
+    // The library line, written at that connected close, now holds the port in use.
+    const std::vector<std::string> library = LoadListIfExists(program.file("INSTLIB.TXT"));
+    ASSERT_EQ(library.size(), 1u);
+    EXPECT_EQ(SplitToList(library[0], ',').at(8), right);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+
+    // The dead port back in the library (an older build's close), the instrument in use
+    // chosen again in 编号: the port in use stays.
+    std::vector<std::string> stale = SplitToList(library[0], ',');
+    stale[8] = dead;
+    std::ofstream(program.file("INSTLIB.TXT"), std::ios::binary) << JoinList(stale, ",") << "\r\n";
+    withWindow([&](Tinstrumtform& w) {
+        QComboBox* serials = w.findChild<QComboBox*>("ComboBox8");
+        serials->setCurrentIndex(serials->findText("365021"));
+        w.ComboBox8Change();
+        EXPECT_EQ(portShown(w), right);
+        w.close();
+    });
+    EXPECT_EQ(fileBytes("instParam.txt"), settings);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+    EXPECT_EQ(dialogs.remaining(), 0u);
 }
 
 TEST(InstrumentControls, ModeFromRadiosInTheirOrder)
