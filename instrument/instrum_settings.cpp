@@ -260,6 +260,14 @@ std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>
     return std::nullopt;
 }
 
+std::string PrismLinesRefusal(const std::vector<std::string>& paramLines)
+{
+    std::vector<TPrismLine> rows;
+    for (std::size_t i = 4; i < paramLines.size(); ++i) rows.push_back(ParsePrismLine(paramLines[i]));
+    const std::optional<TPrismCellRefusal> refusal = PrismTableRefusal(rows);
+    return refusal ? refusal->notice : std::string();
+}
+
 // ---- connecting
 
 bool ConnectSettings(const TInstrumControls& c, TInstrumentSettings& instrument, TPortSettings& port,

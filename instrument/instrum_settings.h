@@ -138,6 +138,9 @@ struct TPrismCellRefusal {
     std::string notice;  // "棱镜表第2行横向改正数必须是数字!"
 };
 std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>& rows);
+// The same for the prism lines of instParam.txt (line 4 on, each the table row the window
+// would show it as): the notice, empty when every correction is a number or blank.
+std::string PrismLinesRefusal(const std::vector<std::string>& paramLines);
 
 // ---- connecting
 

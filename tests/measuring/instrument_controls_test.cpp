@@ -454,6 +454,40 @@ TEST_F(InstrumentControlsTest, TheSettingsWindowNeverPutsBackAPortThatFailed)
     EXPECT_EQ(dialogs.remaining(), 0u);
 }
 
+// instParam.txt with a prism row of letters: the start-up says so and leaves the prism list
+// empty, 连接仪器 says so and changes nothing, and the file stays as it is.
+TEST(InstrumentControls, APrismRowOfLettersIsToldAtStartUpAndAtConnecting)
+{
+    TestApp();
+    TempDir program;
+    const std::string text = "1.3.1\r\n仪器通信与棱镜参数:\r\n/dev/null-no-such-port,9600,8,0,1,3\r\n"
+                             "Leica,TS30,365021,1,0,0,3000,1000\r\n1,0,0,0\r\n2,abc,1.5a,0\r\n";
+    std::ofstream(program.file("instParam.txt"), std::ios::binary) << text;
+    ScriptedDialogs dialogs;
+    ManualClock clock{45356.5};
+    TRondavoServices services;
+    services.dialogs = &dialogs;
+    services.clock = &clock;
+    services.catalog = InstrumentDriverCatalog();
+    dialogs.acknowledge("棱镜表第2行纵向改正数必须是数字!");
+    const auto form = TrondavoForm::Create(program.path(), services);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_TRUE(form->Instrument().PrismNames.empty());
+    EXPECT_TRUE(form->Instrument().PrismCorrections.empty());
+    ASSERT_TRUE(form->Instrument().CurrentDriver);  // the offline driver
+    TTheodoliteServer* offline = form->Instrument().CurrentDriver.get();
+    const std::string label = ToStdString(Child<QLabel>(form.get(), "Label37")->text());
+
+    dialogs.acknowledge("棱镜表第2行纵向改正数必须是数字!");
+    Child<QPushButton>(form.get(), "Button29")->click();
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(form->Instrument().CurrentDriver.get(), offline);
+    EXPECT_TRUE(form->Instrument().PrismNames.empty());
+    EXPECT_EQ(ToStdString(Child<QLabel>(form.get(), "Label37")->text()), label);
+    std::ifstream in(program.file("instParam.txt"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+}
+
 TEST(InstrumentControls, ModeFromRadiosInTheirOrder)
 {
     EXPECT_EQ(ModeFromRadios(true, false, false), 0);
