@@ -7,9 +7,10 @@ double CorrectDistanceForAtmosphere(double B, float t1, float p1, double D, floa
 {
     if (t1 == t2 && p1 == p2)
         return D;
-    // No pressure is no weather: a set of typed readings, or one kept before the
-    // instrument gave its weather, has nothing to re-reduce from.
-    if (!(p1 > 0.0f))
+    // A set weather no air has is no weather: a set of typed readings or one kept before
+    // the instrument gave its weather (0 hPa), or a line written elsewhere or edited, has
+    // nothing to re-reduce from.
+    if (!IsAirWeather(t1, p1))
         return D;
     // Nor is a target weather no air has (a box left blank or mistyped during the run):
     // the distance is not carried toward it.

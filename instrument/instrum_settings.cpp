@@ -139,9 +139,6 @@ std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const s
         // it does not offer is kept rather than lost.
         FillModelCombo(c);
         c.model.SelectAdding(inst.model, false);
-        // The library line of the instrument these boxes now name; its port overrides the
-        // port line, the instrument line's own fields below override its corrections.
-        LoadFromLibrary(c, programDir, c.maker.Text(), c.model.Text(), inst.serialNumber);
         FillSerialCombo(c, programDir);
         c.serial.SelectAdding(inst.serialNumber, true);
         ApplyMode(c, inst.measureMode);
@@ -154,6 +151,29 @@ std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const s
     std::vector<TPrismLine> rows;
     for (std::size_t i = 4; i < lines.size(); ++i) rows.push_back(ParsePrismLine(lines[i]));
     return rows;
+}
+
+TPortKeeping PortKeepingOf(const TInstrumControls& c)
+{
+    const TPortLine port = PortLineOf(c);
+    return TPortKeeping{c.maker.Text(), c.model.Text(), c.serial.Text(), port, port};
+}
+
+bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping)
+{
+    std::optional<TLibraryEntry> e = ::LoadFromLibrary(programDir, c.maker.Text(), c.model.Text(), c.serial.Text());
+    if (!e) return false;
+    const TPortLine shown = PortLineOf(c);
+    const bool userSetPort = ::BuildPortLine(shown) != ::BuildPortLine(keeping.filled);
+    const bool inUse = c.maker.Text() == keeping.brand && c.model.Text() == keeping.model &&
+                       c.serial.Text() == keeping.serialNumber;
+    if (userSetPort)
+        e->port = shown;
+    else if (inUse)
+        e->port = keeping.inUse;
+    ApplyLibraryEntry(c, *e);
+    keeping.filled = PortLineOf(c);
+    return true;
 }
 
 void SelectCurrentInstrument(TInstrumControls& c, const TTheodoliteServer& driver, const std::string& programDir)
@@ -238,6 +258,14 @@ std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>
         }
     }
     return std::nullopt;
+}
+
+std::string PrismLinesRefusal(const std::vector<std::string>& paramLines)
+{
+    std::vector<TPrismLine> rows;
+    for (std::size_t i = 4; i < paramLines.size(); ++i) rows.push_back(ParsePrismLine(paramLines[i]));
+    const std::optional<TPrismCellRefusal> refusal = PrismTableRefusal(rows);
+    return refusal ? refusal->notice : std::string();
 }
 
 // ---- connecting

@@ -66,13 +66,33 @@ bool LoadFromLibrary(TInstrumControls& c, const std::string& programDir, const s
                      const std::string& model, const std::string& serialNumber);
 void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& entry);
 
-// instParam.txt's lines into the controls: makers; the port line; maker and model of the
-// instrument line, then its library line (whose port fields override the port line), then
-// its serial number, measuring mode, prism constant and ppm. lines is empty when there is
-// no file (the design defaults stay). The prism rows of a file with at least five lines,
-// else nothing (the table keeps its rows).
+// instParam.txt's lines into the controls: makers; the port line; maker, model, serial
+// number, measuring mode, prism constant, ppm and times of the instrument line. The window
+// shows the settings in use: no library line is consulted, since instParam.txt is written
+// at every close that writes one and so is never older. lines is empty when there is no
+// file (the design defaults stay). The prism rows of a file with at least five lines, else
+// nothing (the table keeps its rows).
 std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
                                                     const std::string& programDir);
+
+// What a library line may do to the port boxes: the instrument the window opened with is
+// the one in use, whose port the window opened with is never older than its library line;
+// the port boxes differing from what the window last filled in is a port the user set.
+struct TPortKeeping {
+    std::string brand, model, serialNumber;  // the instrument in use
+    TPortLine inUse;                          // its port, as the window opened
+    TPortLine filled;                         // the port boxes as the window last filled them
+};
+
+// The instrument and the port the controls show, taken as the window opens.
+TPortKeeping PortKeepingOf(const TInstrumControls& c);
+
+// 编号 chosen: the library line of the instrument the boxes name fills the mode, the
+// corrections and the held times. Its port fields fill the port boxes only for another
+// instrument than the one in use and only while the user has set no port since they were
+// last filled: the instrument in use gets the port it opened with back, and a port the
+// user set stays. False when the library has no line for it (nothing changes).
+bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping);
 
 // The boxes show the driver's maker, model and serial number. A model that is not listed
 // (a SET instrument names itself) keeps the configured model the driver was made for; a
@@ -118,6 +138,9 @@ struct TPrismCellRefusal {
     std::string notice;  // "棱镜表第2行横向改正数必须是数字!"
 };
 std::optional<TPrismCellRefusal> PrismTableRefusal(const std::vector<TPrismLine>& rows);
+// The same for the prism lines of instParam.txt (line 4 on, each the table row the window
+// would show it as): the notice, empty when every correction is a number or blank.
+std::string PrismLinesRefusal(const std::vector<std::string>& paramLines);
 
 // ---- connecting
 

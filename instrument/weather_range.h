@@ -3,7 +3,8 @@
 // The air a total station can be set up in. A weather value outside it is no weather: a
 // reply of another kind (an angle record read as the weather), fields the instrument never
 // filled, or a box the surveyor left blank (read as 0) or mistyped. Every driver's weather
-// read and every typed weather is held against this one range.
+// read, every typed weather and every stored weather a distance is re-reduced from or
+// toward is held against this one range.
 //
 // 300 hPa still admits the highest summits (about 330 hPa) and high plateaus (about 500 hPa
 // at 5,500 m); 1600 hPa admits the deepest mine workings (1,400 to 1,500 hPa) with margin.

@@ -6,6 +6,7 @@
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "instrument/inst_params.h"
+#include "instrument/instrum_settings.h"
 #include "measuring/name_text.h"
 
 namespace rondavo {
@@ -17,6 +18,22 @@ std::optional<int> StrictField(const std::string& text, std::string& error)
     const std::optional<int> v = StrictInt(text);
     if (!v && error.empty()) error = ConversionErrorText(text);
     return v;
+}
+
+// The instrument's identity, mode, corrections and times, with no port opened.
+std::unique_ptr<TTheodoliteServer> OfflineDriver(const TInstParamSettings& s, const TDriverServices& services)
+{
+    auto driver = std::make_unique<TTheodoliteServer>("", false, 3, services);
+    driver->Brand = s.instrument.brand;
+    driver->Model = s.instrument.model;
+    driver->SerialNumber = s.instrument.serialNumber;
+    driver->MeasureMode = s.instrument.measureMode;
+    driver->PrismConstantMm = s.instrument.prismConstantMm;
+    driver->Ppm = s.instrument.ppm;
+    driver->DistanceWaitMs = s.distanceWaitMs;
+    driver->FullTurnTimeMs = s.fullTurnTimeMs;
+    driver->FaceChangeTimeMs = s.fullTurnTimeMs / 2;
+    return driver;
 }
 
 }  // namespace
@@ -60,20 +77,16 @@ TConnectOutcome ConnectInstrument(TInstrumentState& instrument, const std::strin
     const std::vector<std::string> lines = ReadInstParamLines(programDir);
     TInstParamSettings s;
     if (!ParseInstParamSettings(lines, s, outcome.error)) return outcome;
+    // Connecting takes the prism list (the offline driver does not): letters read as 0
+    // would leave every distance to that prism without its corrections.
+    if (connect) {
+        outcome.error = instrum::PrismLinesRefusal(lines);
+        if (!outcome.error.empty()) return outcome;
+    }
     outcome.parsed = true;
 
     if (!connect) {
-        auto driver = std::make_unique<TTheodoliteServer>("", false, 3, services);
-        driver->Brand = s.instrument.brand;
-        driver->Model = s.instrument.model;
-        driver->SerialNumber = s.instrument.serialNumber;
-        driver->MeasureMode = s.instrument.measureMode;
-        driver->PrismConstantMm = s.instrument.prismConstantMm;
-        driver->Ppm = s.instrument.ppm;
-        driver->DistanceWaitMs = s.distanceWaitMs;
-        driver->FullTurnTimeMs = s.fullTurnTimeMs;
-        driver->FaceChangeTimeMs = s.fullTurnTimeMs / 2;
-        instrument.CurrentDriver = std::move(driver);
+        instrument.CurrentDriver = OfflineDriver(s, services);
         return outcome;
     }
 
@@ -94,13 +107,16 @@ TConnectOutcome ConnectInstrument(TInstrumentState& instrument, const std::strin
     return outcome;
 }
 
-bool LoadStartupPrismList(TInstrumentState& instrument, const std::string& programDir)
+TStartupPrisms LoadStartupPrismList(TInstrumentState& instrument, const std::string& programDir)
 {
+    TStartupPrisms out;
     bool fromFile = false;
     const std::vector<std::string> lines = ReadInstParamLines(programDir, &fromFile);
-    if (!fromFile) return false;
+    if (!fromFile) return out;
     instrument.PrismNames.clear();
     instrument.PrismCorrections.clear();
+    out.refusal = instrum::PrismLinesRefusal(lines);
+    if (!out.refusal.empty()) return out;
     for (std::size_t i = 4; i < lines.size(); ++i) {
         if (Trim(lines[i]).empty()) continue;
         const TPrismLine p = ParsePrismLine(lines[i]);
@@ -109,7 +125,8 @@ bool LoadStartupPrismList(TInstrumentState& instrument, const std::string& progr
                                                      StrToFloatSafe(p.transverse),
                                                      StrToFloatSafe(p.vertical)});
     }
-    return !instrument.PrismNames.empty();
+    out.loaded = !instrument.PrismNames.empty();
+    return out;
 }
 
 }  // namespace rondavo

@@ -27,8 +27,8 @@ bool ParseInstParamSettings(const std::vector<std::string>& lines, TInstParamSet
                             std::string& error);
 
 struct TConnectOutcome {
-    bool parsed = false;        // false: conversion error, no driver created or replaced
-    std::string error;          // the conversion error, or the factory's error text
+    bool parsed = false;        // false: the file refused, no driver created or replaced
+    std::string error;          // the refusal, or the factory's error text
     bool connectAttempted = false;
     bool connected = false;     // the port is open and the instrument answered
     std::string label;          // "已连接" + model, LabelNoAnswer or "未连接" (after a connect attempt)
@@ -36,13 +36,22 @@ struct TConnectOutcome {
 
 // ConnectInstrument: without connect, a plain offline TTheodoliteServer becomes the current
 // driver; with connect, the factory replaces it and opens the port, and the prism list is
-// rebuilt from every prism line (an empty line too).
+// rebuilt from every prism line (an empty line too). A prism correction that is neither a
+// number nor blank refuses the connect with the instrument window's notice: driver and
+// prism list stay as they were.
 TConnectOutcome ConnectInstrument(TInstrumentState& instrument, const std::string& programDir,
                                   bool connect, const TDriverServices& services,
                                   const TDriverCatalog& catalog);
 
+struct TStartupPrisms {
+    bool loaded = false;   // at least one prism was read
+    std::string refusal;   // the instrument window's notice for a correction that is no number
+    explicit operator bool() const noexcept { return loaded; }
+};
+
 // The start-up prism list: from the prism lines of instParam.txt when that file exists,
-// skipping lines that are empty after trimming. True when at least one prism was read.
-bool LoadStartupPrismList(TInstrumentState& instrument, const std::string& programDir);
+// skipping lines that are empty after trimming. A correction that is neither a number nor
+// blank refuses the file: the list is left empty, with the notice, and the file as it is.
+TStartupPrisms LoadStartupPrismList(TInstrumentState& instrument, const std::string& programDir);
 
 }  // namespace rondavo

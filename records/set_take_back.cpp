@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "foundation/number_text.h"
+#include "instrument/weather_range.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string MissingReading(const std::vector<std::string>& pointNames, int s, co
            "读数，不能取消" + caption + "!";
 }
 
-// Its distances would be re-reduced from 0 hPa while the other sets' are reduced from the
+// Its distances would stay as measured while the other sets' are re-reduced from the
 // weather the instrument gave.
 bool WeatherMissing(const TstnSurveydata& data, int s)
 {
@@ -80,7 +81,7 @@ bool IsSet(const TstnSurveydata& data, int s)
 
 bool SetWithoutWeather(const Tgeneral1Set& set)
 {
-    return !(set.pressure > 0.0f);
+    return !IsAirWeather(set.temperature, set.pressure);
 }
 
 std::string SetTakeBackRefusal(const TstnSurveydata& data, const std::vector<std::string>& pointNames, int s)

@@ -488,6 +488,7 @@ void Tinstrumtform::FormCreate()
 {
     Tform_prj::FormCreate();
     if (Driver()) SelectCurrentInstrument();
+    portKeeping_ = instrum::PortKeepingOf(ReadControls());
 }
 
 bool Tinstrumtform::FormClose()
@@ -613,7 +614,7 @@ int Tinstrumtform::FindInLibrary()
 bool Tinstrumtform::LoadFromLibrary()
 {
     instrum::TInstrumControls c = ReadControls();
-    if (!instrum::LoadFromLibrary(c, ProgramDir(), c.maker.Text(), c.model.Text(), c.serial.Text())) return false;
+    if (!instrum::ChooseLibraryInstrument(c, ProgramDir(), portKeeping_)) return false;
     ShowControls(c);
     return true;
 }

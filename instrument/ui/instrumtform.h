@@ -56,6 +56,8 @@ public:
     TarrString ListLibrarySerials();
     // Index of the boxes' instrument among the library's lines; -1 when absent.
     int FindInLibrary();
+    // The library line of the boxes' instrument (ChooseLibraryInstrument: its port only
+    // where no newer port stands).
     bool LoadFromLibrary();
     void FillModelCombo();
     void FillSerialCombo();
@@ -128,6 +130,8 @@ private:
     // Instrument fields 6 and 7 as last read; written back only through a driver.
     std::string heldDistanceWait_;
     std::string heldFullTurnTime_;
+    // The instrument and port the window opened with, and the port boxes as last filled.
+    instrum::TPortKeeping portKeeping_;
     // The table's focus mark, and a guard while the edit boxes are filled from the table.
     bool prismFocused_ = false;
     bool fillingEdits_ = false;

@@ -156,7 +156,9 @@ bool TrondavoForm::LoadStartupSettings()
     const bool read = !path.empty() && ReadSettingsFile(path);
     if (!read)
         Child<QTabWidget>(this, "PageControl2")->setCurrentWidget(Child<QWidget>(this, "TabSheetPath"));
-    if (LoadStartupPrismList(*instrument_, ProgramDir())) taskPage_->FillPrismBox();
+    const TStartupPrisms prisms = LoadStartupPrismList(*instrument_, ProgramDir());
+    if (!prisms.refusal.empty()) context_.dialogs->notice("", prisms.refusal);
+    if (prisms) taskPage_->FillPrismBox();
     return read;
 }
 

@@ -142,12 +142,23 @@ TEST(Atmosphere, EqualWeatherKeepsTheDistanceExactly)
 
 // A set of typed readings, or one kept before the instrument gave its weather, stores
 // 0 °C and 0 hPa: there is no weather to re-reduce from, so the distance stays as taken.
-TEST(Atmosphere, NoInstrumentWeatherKeepsTheDistance)
+// So does a set line of another program or a hand edit whose weather no air has.
+TEST(Atmosphere, SetWeatherNoAirHasKeepsTheDistance)
 {
-    for (const float p1 : {0.0f, -1.0f})
-        EXPECT_EQ(CorrectDistanceForAtmosphere(3891, 0, p1, 123.4567, 12, 1013), 123.4567) << p1;
-    // 0 °C is weather.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float t1, p1;
+    } noAir[] = {{0, 0},       {0, -1},        {18.5f, 1700},   {18.5f, 99999},  {-273.16f, 1008.25f},
+                 {18.5f, 299.99f}, {18.5f, 1600.01f}, {-60.01f, 1008.25f}, {70.01f, 1008.25f},
+                 {18.5f, nan}, {nan, 1008.25f}};
+    for (const auto& w : noAir)
+        EXPECT_EQ(CorrectDistanceForAtmosphere(3891, w.t1, w.p1, 120.4387, 12, 1013), 120.4387)
+            << w.t1 << " " << w.p1;
+    // 0 °C is weather, and so are the air's bounds.
     EXPECT_GT(CorrectDistanceForAtmosphere(3891, 0, 1013, 100.0, 12, 1013), 100.0);
+    for (const auto& w : {std::pair{-60.0f, 300.0f}, std::pair{70.0f, 1600.0f}})
+        EXPECT_NE(CorrectDistanceForAtmosphere(3891, w.first, w.second, 120.4387, 12, 1013), 120.4387)
+            << w.first << " " << w.second;
 }
 
 // A target weather no air has (a weather box left blank or mistyped) is no weather either:

@@ -83,21 +83,19 @@ TEST(InstrumLoad, InstrumentLineWithoutLibraryFillsEveryBox)
     EXPECT_EQ((*rows)[1].transverse, "1.5");
 }
 
-TEST(InstrumLoad, LibraryPortOverridesThePortLineAndTheInstrumentLineOverridesTheLibrary)
+// The window opens on the settings in use: the instrument's library line (written at a
+// close that also wrote instParam.txt, or earlier) gives no port, mode or correction.
+TEST(InstrumLoad, TheSettingsInUseAreShownNotTheLibraryLine)
 {
     Bench b;
     WriteLines(b.dir.file(InstLibFileName), {"Leica,TS30,111,2,0,0,500,1000,COM9,4800,8,0,1,3",
                                              "Leica,TS30,365021,0,-10,3,900,1800,/dev/ttyUSB0,115200,8,2,1,7"});
     LoadSettings(b.c, kParam, b.dir.path());
-    EXPECT_EQ(b.c.port, "/dev/ttyUSB0");
-    EXPECT_EQ(b.c.baud, "115200");
-    EXPECT_EQ(b.c.byteSize, "8");
-    EXPECT_EQ(b.c.parity, 2);
-    EXPECT_EQ(b.c.stopBits, "1");
-    EXPECT_EQ(b.c.replyTimeout, "7");
+    EXPECT_EQ(BuildPortLine(b.c), "COM3,9600,7,1,2,10");
     EXPECT_EQ(b.c.measureMode, 1);
     EXPECT_EQ(b.c.prismConstant, "-30");
     EXPECT_EQ(b.c.ppm, "5");
+    EXPECT_EQ(b.c.heldDistanceWait, "2500");
     EXPECT_EQ(b.c.serial.items, (TarrString{"111", "365021"}));
     EXPECT_EQ(b.c.serial.Text(), "365021");
 }
@@ -175,6 +173,61 @@ TEST(InstrumLoad, ChoosingASerialLoadsThatInstrumentsLibraryLine)
     EXPECT_EQ(b.c.parity, 1);
     EXPECT_EQ(b.c.heldDistanceWait, "800");
     EXPECT_FALSE(LoadFromLibrary(b.c, b.dir.path(), "leica", "TS30", "111"));  // brands compare exactly
+}
+
+// Choosing a serial number fills that instrument's mode, corrections and times from its
+// library line, and its port only where no newer one stands: the instrument in use keeps
+// the port the window opened with, and a port the user set stays.
+TEST(InstrumLoad, ALibraryLineNeverOverwritesANewerPort)
+{
+    using Step = void (*)(TInstrumControls&);
+    const Step untouched = [](TInstrumControls&) {};
+    const struct {
+        const char* what;
+        const char* serial;   // chosen in 编号
+        Step before;          // what the user did first
+        const char* port;     // the port boxes after
+        int mode;             // the library line's, always
+    } cases[] = {
+        {"another instrument", "111", untouched, "COM7,38400,8,1,1,9", 0},
+        {"the instrument in use", "365021", untouched, "COM3,9600,7,1,2,10", 2},
+        {"another instrument, the port set first", "111", [](TInstrumControls& c) { c.port = "/dev/ttyS4"; },
+         "/dev/ttyS4,9600,7,1,2,10", 0},
+        {"another instrument, the time-out set first", "111", [](TInstrumControls& c) { c.replyTimeout = "8"; },
+         "COM3,9600,7,1,2,8", 0},
+        {"the instrument in use, the port set first", "365021",
+         [](TInstrumControls& c) { c.port = "/dev/ttyS4"; }, "/dev/ttyS4,9600,7,1,2,10", 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Bench b;
+        WriteLines(b.dir.file(InstLibFileName), {"Leica,TS30,111,0,-17.5,2,800,1600,COM7,38400,8,1,1,9",
+                                                 "Leica,TS30,365021,2,-10,3,900,1800,/dev/ttyUSB0,115200,8,2,1,7"});
+        LoadSettings(b.c, kParam, b.dir.path());
+        TPortKeeping keeping = PortKeepingOf(b.c);
+        k.before(b.c);
+        b.c.serial.index = b.c.serial.Find(k.serial, true);
+        ASSERT_TRUE(ChooseLibraryInstrument(b.c, b.dir.path(), keeping));
+        EXPECT_EQ(BuildPortLine(b.c), k.port);
+        EXPECT_EQ(b.c.measureMode, k.mode);
+        EXPECT_EQ(b.c.prismConstant, k.mode == 0 ? "-17.5" : "-10");
+    }
+
+    // Away to another instrument and back: the one in use gets its port again.
+    Bench b;
+    WriteLines(b.dir.file(InstLibFileName), {"Leica,TS30,111,0,-17.5,2,800,1600,COM7,38400,8,1,1,9",
+                                             "Leica,TS30,365021,2,-10,3,900,1800,/dev/ttyUSB0,115200,8,2,1,7"});
+    LoadSettings(b.c, kParam, b.dir.path());
+    TPortKeeping keeping = PortKeepingOf(b.c);
+    for (const char* serial : {"111", "365021"}) {
+        b.c.serial.index = b.c.serial.Find(serial, true);
+        ASSERT_TRUE(ChooseLibraryInstrument(b.c, b.dir.path(), keeping));
+    }
+    EXPECT_EQ(BuildPortLine(b.c), "COM3,9600,7,1,2,10");
+    // No library line: nothing changes.
+    b.c.serial.SelectAdding("999", true);
+    EXPECT_FALSE(ChooseLibraryInstrument(b.c, b.dir.path(), keeping));
+    EXPECT_EQ(b.c.measureMode, 2);
 }
 
 TEST(InstrumLoad, SelectCurrentInstrumentShowsTheDriversInstrument)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -377,6 +379,113 @@ TEST_F(InstrumentControlsTest, SettingsWindowConnectShowsModelThenConnected)
     // The window wrote its settings and the library line when it closed.
     EXPECT_EQ(LoadListIfExists(program.file("INSTLIB.TXT")).size(), 1u);
     EXPECT_EQ(form->Instrument().PrismNames, (std::vector<std::string>{"1", "B2"}));
+}
+
+// A port typed in the window and closed while connected goes into the library line with
+// the instrument; the user mends the port later. The window opens on the port in use, so
+// opening and closing it untouched changes nothing, and choosing the instrument in use in
+// 编号 does not bring the library's port back either.
+TEST_F(InstrumentControlsTest, TheSettingsWindowNeverPutsBackAPortThatFailed)
+{
+    const std::string right = station.devicePath();
+    const std::string dead = program.file("ttyUSB0");  // nothing there
+    const auto withWindow = [&](std::function<void(Tinstrumtform&)> body) {
+        form->InstrumentControls().SetWindowRunner(std::move(body));
+        Button("Button7")->click();
+    };
+    const auto setPort = [](Tinstrumtform& w, const std::string& port) {
+        w.findChild<QComboBox*>("ComboBox5")->setEditText(ToQString(port));
+    };
+    const auto portShown = [](Tinstrumtform& w) {
+        return ToStdString(w.findChild<QComboBox*>("ComboBox5")->currentText());
+    };
+    const auto fileBytes = [&](const char* name) {
+        std::ifstream in(program.file(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    Connect();
+
+    withWindow([&](Tinstrumtform& w) {
+        setPort(w, dead);
+        w.close();
+    });
+    ASSERT_EQ(LoadListIfExists(program.file("INSTLIB.TXT")).size(), 1u);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "未连接");
+
+    withWindow([&](Tinstrumtform& w) {
+        EXPECT_EQ(portShown(w), dead);
+        setPort(w, right);
+        w.close();
+    });
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+
+    const std::string settings = fileBytes("instParam.txt");
+    withWindow([&](Tinstrumtform& w) {
+        EXPECT_EQ(portShown(w), right);
+        EXPECT_EQ(ToStdString(w.findChild<QLabel*>("LblInst")->text()), "TS30");
+        EXPECT_TRUE(w.findChild<QLabel*>("LblInst")->styleSheet().contains("#008000"));
+        w.close();
+    });
+    EXPECT_EQ(fileBytes("instParam.txt"), settings);
+    // The library line, written at that connected close, now holds the port in use.
+    const std::vector<std::string> library = LoadListIfExists(program.file("INSTLIB.TXT"));
+    ASSERT_EQ(library.size(), 1u);
+    EXPECT_EQ(SplitToList(library[0], ',').at(8), right);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+
+    // The dead port back in the library (an older build's close), the instrument in use
+    // chosen again in 编号: the port in use stays.
+    std::vector<std::string> stale = SplitToList(library[0], ',');
+    stale[8] = dead;
+    std::ofstream(program.file("INSTLIB.TXT"), std::ios::binary) << JoinList(stale, ",") << "\r\n";
+    withWindow([&](Tinstrumtform& w) {
+        QComboBox* serials = w.findChild<QComboBox*>("ComboBox8");
+        serials->setCurrentIndex(serials->findText("365021"));
+        w.ComboBox8Change();
+        EXPECT_EQ(portShown(w), right);
+        w.close();
+    });
+    EXPECT_EQ(fileBytes("instParam.txt"), settings);
+    Button("Button29")->click();
+    EXPECT_EQ(LabelText(), "已连接TS30");
+    EXPECT_EQ(dialogs.remaining(), 0u);
+}
+
+// instParam.txt with a prism row of letters: the start-up says so and leaves the prism list
+// empty, 连接仪器 says so and changes nothing, and the file stays as it is.
+TEST(InstrumentControls, APrismRowOfLettersIsToldAtStartUpAndAtConnecting)
+{
+    TestApp();
+    TempDir program;
+    const std::string text = "1.3.1\r\n仪器通信与棱镜参数:\r\n/dev/null-no-such-port,9600,8,0,1,3\r\n"
+                             "Leica,TS30,365021,1,0,0,3000,1000\r\n1,0,0,0\r\n2,abc,1.5a,0\r\n";
+    std::ofstream(program.file("instParam.txt"), std::ios::binary) << text;
+    ScriptedDialogs dialogs;
+    ManualClock clock{45356.5};
+    TRondavoServices services;
+    services.dialogs = &dialogs;
+    services.clock = &clock;
+    services.catalog = InstrumentDriverCatalog();
+    dialogs.acknowledge("棱镜表第2行纵向改正数必须是数字!");
+    const auto form = TrondavoForm::Create(program.path(), services);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_TRUE(form->Instrument().PrismNames.empty());
+    EXPECT_TRUE(form->Instrument().PrismCorrections.empty());
+    ASSERT_TRUE(form->Instrument().CurrentDriver);  // the offline driver
+    TTheodoliteServer* offline = form->Instrument().CurrentDriver.get();
+    const std::string label = ToStdString(Child<QLabel>(form.get(), "Label37")->text());
+
+    dialogs.acknowledge("棱镜表第2行纵向改正数必须是数字!");
+    Child<QPushButton>(form.get(), "Button29")->click();
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(form->Instrument().CurrentDriver.get(), offline);
+    EXPECT_TRUE(form->Instrument().PrismNames.empty());
+    EXPECT_EQ(ToStdString(Child<QLabel>(form.get(), "Label37")->text()), label);
+    std::ifstream in(program.file("instParam.txt"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
 }
 
 TEST(InstrumentControls, ModeFromRadiosInTheirOrder)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/field_split.h"
 #include "measuring/instrument_startup.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -164,5 +165,55 @@ TEST(InstrumentStartup, StartupPrismListSkipsEmptyLinesConnectingDoesNot)
         EXPECT_FALSE(f.instrument.CurrentDriver);
         EXPECT_EQ(f.instrument.PrismNames, (std::vector<std::string>{"1", "", "B 2"}));
         EXPECT_EQ(f.instrument.PrismCorrections.size(), 3u);
+    }
+}
+
+// A prism row of letters (an older build wrote the rows as typed, or a hand edit) is refused
+// at start-up and at connecting with the instrument window's notice, naming the row as the
+// window's table shows it; the list stays empty at start-up and as it was at connecting,
+// the driver too, and the file is kept as it is.
+TEST(InstrumentStartup, APrismRowThatHoldsLettersIsRefused)
+{
+    const struct {
+        const char* prismLines;
+        const char* notice;  // empty: taken
+    } cases[] = {
+        {"1,0,0,0\r\n2,abc,1.5a,0\r\n", "棱镜表第2行纵向改正数必须是数字!"},
+        {"1,0,0,0\r\n2,-30,1.5a,0\r\n", "棱镜表第2行横向改正数必须是数字!"},
+        {"1,0,0,0\r\n2,-30,1.5,x\r\n", "棱镜表第2行竖向改正数必须是数字!"},
+        {"1,0,0,0\r\n\r\nB3,abc\r\n", "棱镜表第3行纵向改正数必须是数字!"},  // the blank line is row 2
+        {"1,0,0,0\r\n2,-30,1.5,\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prismLines);
+        const bool refused = std::string(c.notice) != "";
+        TempDir dir;
+        WriteParams(dir, "/dev/null-no-such-port,9600,8,0,1,1", "Leica,NOSUCH,1,2,0,0,3000,1000", c.prismLines);
+        const std::vector<std::string> file = LoadListIfExists(dir.file("instParam.txt"));
+
+        Fixture f;
+        f.instrument.PrismNames = {"old"};
+        f.instrument.PrismCorrections = {{1, 2, 3}};
+        const TStartupPrisms startup = LoadStartupPrismList(f.instrument, dir.path());
+        EXPECT_EQ(startup.refusal, c.notice);
+        EXPECT_EQ(static_cast<bool>(startup), !refused);
+        EXPECT_EQ(f.instrument.PrismNames.size(), refused ? 0u : 2u);
+        EXPECT_EQ(f.instrument.PrismCorrections.size(), refused ? 0u : 2u);
+        // The start-up's offline driver takes no prisms: made all the same.
+        EXPECT_TRUE(ConnectInstrument(f.instrument, dir.path(), false, f.services, TDriverCatalog{}).parsed);
+        if (!refused) continue;
+
+        f.instrument.PrismNames = {"old"};
+        f.instrument.PrismCorrections = {{1, 2, 3}};
+        TTheodoliteServer* old = f.instrument.CurrentDriver.get();
+        const TConnectOutcome r = ConnectInstrument(f.instrument, dir.path(), true, f.services, TDriverCatalog{});
+        EXPECT_FALSE(r.parsed);
+        EXPECT_FALSE(r.connectAttempted);
+        EXPECT_EQ(r.error, c.notice);
+        EXPECT_EQ(f.instrument.CurrentDriver.get(), old);
+        EXPECT_EQ(f.instrument.PrismNames, (std::vector<std::string>{"old"}));
+        ASSERT_EQ(f.instrument.PrismCorrections.size(), 1u);
+        EXPECT_EQ(f.instrument.PrismCorrections[0].x, 1.0);
+        EXPECT_EQ(LoadListIfExists(dir.file("instParam.txt")), file);
     }
 }

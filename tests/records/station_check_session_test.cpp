@@ -499,6 +499,15 @@ void WithoutWeather(std::string& setLine)
     setLine = JoinList(f, ",");
 }
 
+// Temperature and pressure of a set line as given.
+void WithWeather(std::string& setLine, const char* temperature, const char* pressure)
+{
+    std::vector<std::string> f = SplitToList(setLine, ',');
+    f[2] = temperature;
+    f[3] = pressure;
+    setLine = JoinList(f, ",");
+}
+
 // Set 4 (discarded in the fixture) as it is: every reading and its weather.
 void AsMeasured(std::vector<std::string>&) {}
 // Stopped in the set-end weather pause: every reading, no weather.
@@ -518,6 +527,14 @@ void StoppedInFaceRight(std::vector<std::string>& lines)
 void TypedStation(std::vector<std::string>& lines)
 {
     for (int k = 1; k <= 4; ++k) WithoutWeather(SetLine(lines, k));
+}
+// Set 4's line written elsewhere or edited, with a weather no air has: no weather either.
+void PressureNoAirHas(std::vector<std::string>& lines) { WithWeather(SetLine(lines, 4), "20.00", "1700.00"); }
+void TemperatureNoAirHas(std::vector<std::string>& lines) { WithWeather(SetLine(lines, 4), "-273.16", "1013.25"); }
+void TypedStationSet4NoAirHas(std::vector<std::string>& lines)
+{
+    TypedStation(lines);
+    WithWeather(SetLine(lines, 4), "20.00", "99999.00");
 }
 
 std::vector<std::string> Results(const std::optional<std::vector<std::string>>& text)
@@ -544,6 +561,11 @@ TEST(StationCheckSession, ASetComesBackOnlyWithItsReadingsAndWeather)
         {"typed readings, no set with weather", TypedStation, ""},
         {"kept without its weather", WeatherNeverRead,
          "第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!"},
+        {"a pressure no air has", PressureNoAirHas,
+         "第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!"},
+        {"a temperature no air has", TemperatureNoAirHas,
+         "第4测回没有读到仪器的温度和气压，斜距无法改正，不能取消测回作废!"},
+        {"typed readings, set 4 with a weather no air has", TypedStationSet4NoAirHas, ""},
         {"stopped in face right", StoppedInFaceRight, "第4测回Q倒镜没有方向值读数，不能取消测回作废!"},
     };
     for (const auto& c : cases) {

@@ -21,9 +21,9 @@ namespace target_weather_readback {
 
 using Lines = std::vector<std::string>;
 
-// One set with the instrument's weather 18.5 °C / 1008.25 hPa; P1 carries the target
-// weather given, P2 a plausible one unlike the set's.
-Lines StationWithP1Weather(const std::string& weather)
+// One set with the set weather given; P1 carries the target weather given, P2 a plausible
+// one unlike the instrument's.
+Lines StationWithWeather(const std::string& setWeather, const std::string& p1Weather)
 {
     return {"*S",
             "CONTROL,Leica,TS30,439112,282.0,3891.0,0.00,0.00",
@@ -31,8 +31,8 @@ Lines StationWithP1Weather(const std::string& weather)
             "晴",
             "1:P1,\t2:P2",
             "=1",
-            "0,1.5000,18.50,1008.25,2024-03-05 12:00:00,12:10:00",
-            "+1,1,1,1,1.5000,1," + weather + ",0.00,0.00,0.00",
+            "0,1.5000," + setWeather + ",2024-03-05 12:00:00,12:10:00",
+            "+1,1,1,1,1.5000,1," + p1Weather + ",0.00,0.00,0.00",
             "0,10.20300,190.20300,0.00,10.203000",
             "0,89.30150,270.29450,0.00,89.301500",
             "0,120.4387,120.4387,0.0,120.4387",
@@ -42,13 +42,30 @@ Lines StationWithP1Weather(const std::string& weather)
             "0,85.1070,85.1070,0.0,85.1070"};
 }
 
+// The instrument's weather 18.5 °C / 1008.25 hPa in the set line.
+Lines StationWithP1Weather(const std::string& weather)
+{
+    return StationWithWeather("18.50,1008.25", weather);
+}
+
 struct ReadBack {
     TstnSurveydata data;
     Lines results;      // the result section the write-back gives
     Lines network;      // its network lines
     Lines table;        // the distance record table
     double restoredP1;  // P1's first reading as the backup restore reads it
+    Lines continued;    // the result section after 续测 with one new set, as measured
 };
+
+// 续测 reads the file without corrections and the run adds its set; the save writes them all.
+Lines ContinuedResults(Lines points, TstnSurveydata data, const TstnHeader& header)
+{
+    Lines newPoints;
+    TstnSurveydata newSet;
+    EXPECT_TRUE(LinesToStation(StationWithWeather("18.50,1008.25", "18.50,1008.25"), newPoints, newSet, false).ok);
+    data.push_back(newSet.at(0));
+    return ResultSectionLines(StationToLines(points, header, data));
+}
 
 ReadBack ReadBackOf(const Lines& lines)
 {
@@ -63,6 +80,7 @@ ReadBack ReadBackOf(const Lines& lines)
     TstnSurveydata corrected;
     EXPECT_TRUE(LinesToStation(lines, points, corrected, true).ok);
     r.restoredP1 = corrected.at(0).targets.at(0).readings.at(2);
+    r.continued = ContinuedResults(points, r.data, header);
     return r;
 }
 
@@ -109,4 +127,34 @@ TEST(TargetWeatherReadBack, WeatherNoAirHasLeavesTheDistanceAsMeasured)
     const TZsvy1pnt p2 = DistancesOfTarget(2, true, true, asMeasured.data);
     ASSERT_EQ(p2.size(), 1u);
     EXPECT_NEAR((p2[0].result - 85.1070) / 85.1070 * 1e6, -7.61, 0.01);
+}
+
+// A set line written by another program or edited by hand, whose weather no air has: the
+// set has no weather, and every read-back path leaves its distances as measured, as for a
+// set of 0 hPa.
+TEST(TargetWeatherReadBack, SetWeatherNoAirHasLeavesTheDistancesAsMeasured)
+{
+    const ReadBack noWeather = ReadBackOf(StationWithWeather("0.00,0.00", "12.00,1013.00"));
+    ASSERT_EQ(noWeather.results.size(), 3u);
+    ASSERT_EQ(noWeather.continued.size(), 3u);
+    EXPECT_EQ(TableSlopes(noWeather.table), (Lines{"120.4387", "85.1070"}));
+    EXPECT_EQ(noWeather.restoredP1, 120.4387);
+
+    for (const char* weather : {"18.50,1700.00", "18.50,99999.00", "-273.16,1008.25", "18.50,299.99",
+                                "70.01,1008.25"}) {
+        SCOPED_TRACE(weather);
+        const ReadBack r = ReadBackOf(StationWithWeather(weather, "12.00,1013.00"));
+        // The check window's view; its grid and write-back, the network lines.
+        for (const auto& [id, measured] : {std::pair{1, 120.4387}, std::pair{2, 85.1070}}) {
+            const TZsvy1pnt d = DistancesOfTarget(id, true, true, r.data);
+            ASSERT_EQ(d.size(), 1u);
+            EXPECT_EQ(d[0].result, measured);
+        }
+        EXPECT_EQ(r.results, noWeather.results);
+        EXPECT_EQ(r.network, noWeather.network);
+        // The record table, the backup restore, and 续测: both sets' distances count.
+        EXPECT_EQ(TableSlopes(r.table), TableSlopes(noWeather.table));
+        EXPECT_EQ(r.restoredP1, 120.4387);
+        EXPECT_EQ(r.continued, noWeather.continued);
+    }
 }
