@@ -251,13 +251,13 @@ TEST(TargetMeasure, TypedFaceDistancesFarApart)
         std::string result;
     } cases[] = {
         {"1e3", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,560.2283,1,560.2074,3.3727,1"},
-        {"99999", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,50059.7283,1,"},
-        {"1204567", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,602343.7283,1,"},
+        {"99999", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,50059.7283,1,50057.8539,628.3635,1"},
+        {"1204567", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,602343.7283,1,602321.1736,33683.1168,1"},
         {"120.4567", "1204567", DlgRetry, normal},
         {"120.4567", "1e3", DlgRetry, normal},
-        {"120.4567", "120.4616", 0, "P1,0.000000,1,89.301500,1,120.4591,1,"},
-        {"120.4567", "120.4518", 0, "P1,0.000000,1,89.301500,1,120.4543,1,"},
-        {"120.4567", "120.4618", DlgIgnore, "P1,0.000000,1,89.301500,1,120.4592,1,"},
+        {"120.4567", "120.4616", 0, "P1,0.000000,1,89.301500,1,120.4591,1,120.4546,-0.4564,1"},
+        {"120.4567", "120.4518", 0, "P1,0.000000,1,89.301500,1,120.4543,1,120.4497,-0.4565,1"},
+        {"120.4567", "120.4618", DlgIgnore, "P1,0.000000,1,89.301500,1,120.4592,1,120.4547,-0.4564,1"},
     };
     const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
     for (const auto& c : cases) {
@@ -284,8 +284,7 @@ TEST(TargetMeasure, TypedFaceDistancesFarApart)
         ASSERT_TRUE(b.Finished());
         const std::vector<std::string> lines = FileLines(b.Path("SURVEY/STN_A"));
         ASSERT_GE(lines.size(), 3u);
-        const std::string p1Result = lines[lines.size() - 3];
-        EXPECT_EQ(p1Result.substr(0, c.result.size()), c.result) << p1Result;
+        EXPECT_EQ(lines[lines.size() - 3], c.result);
         EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }
