@@ -381,7 +381,7 @@ void TMeasRun::StartRun()
     runMode_ = d->MeasureMode;
     driverLetGo_ = false;
     Work = TTargetWork{};
-    BoxWeather = TBoxWeather(Ui().Text("Edit3"), Ui().Text("Edit8"));
+    Boxes = TRunBoxes(Ui());
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
     s.Run.MeasWorker = worker_.get();
 }

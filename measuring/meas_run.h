@@ -24,7 +24,7 @@
 #include "instrument/instrument_state.h"
 #include "measuring/main_state.h"
 #include "measuring/run_ui.h"
-#include "measuring/typed_weather.h"
+#include "measuring/run_boxes.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "records/observation_records.h"
@@ -228,8 +228,8 @@ public:
     void AgainOnNewDriver(F&& step);
 
     TTargetWork Work;
-    // What the targets store from the weather boxes (UI thread).
-    TBoxWeather BoxWeather;
+    // What the run took from the boxes it reads again (UI thread).
+    TRunBoxes Boxes;
 
 private:
     friend class TmeasWorker;

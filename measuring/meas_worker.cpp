@@ -249,7 +249,7 @@ int TmeasWorker::Execute()
             run.Status("2C检查");
         }
 
-        run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit4"); }));
+        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::SetWait); }));
 
         // Asked for in a pause during the checks or the wait: the set just measured.
         if (rc.RunState == RunSetAgain) {
@@ -330,7 +330,7 @@ void TmeasWorker::MeasureFace(bool faceLeft)
         run.OnUi([&] { ShowTargetProgress(run); });
         run.AgainOnNewDriver([&] { MeasureTarget(run, handAiming); });
 
-        run.WaitSeconds(run.OnUi([&] { return run.Ui().Text("Edit1"); }));
+        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::TargetWait); }));
 
         const std::int32_t request = rc.RunState;
         if (request == RunSetAgain || request == RunSetCancel) break;

@@ -287,7 +287,8 @@ void ImportRunSetTargets(TMeasRun& run)
     TRondavoState& s = run.State();
     IRunUi& ui = run.Ui();
     TLearnRows rows = ReadLearnGrid(ui);
-    const TLearnSite site{s.ProjectDir, s.StationName, StrToFloatSafe(ui.Text("Edit2"))};
+    // The height the set just took, not a box the user may be retyping.
+    const TLearnSite site{s.ProjectDir, s.StationName, StrToFloatSafe(run.Boxes.Taken(TRunBoxId::InstHeight))};
     ImportSetTargets(rows, s.TaskList, s.Run.CurrentSetIndex, site, run.Dialogs());
     WriteLearnGrid(ui, rows);
     ui.FitColumn(LearnGrid, LearnColName);

@@ -72,7 +72,7 @@ void LoadCurrentSetTask(TMeasRun& run)
     IRunUi& ui = run.Ui();
 
     Tgeneral1Set set;
-    set.instHeight = static_cast<float>(StrToFloatSafe(ui.Text("Edit2")));
+    set.instHeight = static_cast<float>(StrToFloatSafe(TakeRunBox(run, TRunBoxId::InstHeight)));
     rc.ClosureTargetIndex = -1;
     const bool known = rc.CurrentSetIndex >= 0 && rc.CurrentSetIndex < static_cast<int>(s.TaskList.size());
     if (!known) {

@@ -8,6 +8,7 @@
 #include "measuring/meas_grid.h"
 #include "measuring/meas_run.h"
 #include "measuring/name_text.h"
+#include "measuring/set_start.h"
 #include "records/set_reduction.h"
 
 namespace rondavo {
@@ -112,6 +113,33 @@ bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted
     }
     if (wanted == 1) return !readings.empty() && StrToFloatSafe(readings.front()) != 0.0;
     return true;
+}
+
+std::optional<double> FaceDistanceMean(const TgeneralSurvey& rec, bool faceLeft)
+{
+    const int first = (faceLeft ? 0 : ReadingsPerFace(rec)) + rec.nH + rec.nV;
+    double sum = 0.0;
+    int count = 0;
+    for (int j = 0; j < rec.nS; ++j) {
+        const double d = ReadingAt(rec, first + j);
+        if (d > 0.0) {
+            sum += d;
+            ++count;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    return sum / count;
+}
+
+bool FaceDistancesWithin(double left, double right, int limitMm)
+{
+    return std::fabs(right - left) * 1000.0 <= limitMm;
+}
+
+std::string FaceDistanceQuestion(double left, double right)
+{
+    return "正倒镜距离差异超限！正镜" + FloatToStrFmt(left, 12, 4) + "m，倒镜" + FloatToStrFmt(right, 12, 4) +
+           "m\r\n重测请按【重试】,否则按【忽略】：";
 }
 
 // ---- steps on the UI thread --------------------------------------------------------------
@@ -286,6 +314,8 @@ private:
     TDistanceText MeasureDistanceText();
     void ShowAndStoreDistance(const std::string& text);
     void CheckDistances();
+    bool FaceDistancesAccepted();
+    void ForgetFaceDistances();
     void StoreTargetWeather();
 
     TAngleReading ReadAngles();
@@ -333,7 +363,7 @@ bool TTargetChain::ReadFacts()
                 f.horizDistance = StrToFloatSafe(ui.Cell(LearnGrid, LearnColHorizDistance, f.learnRow));
                 f.heightDiff = StrToFloatSafe(ui.Cell(LearnGrid, LearnColHeightDiff, f.learnRow));
             }
-            f.prismSpacing = StrToFloatSafe(ui.Text("Edit13"));
+            f.prismSpacing = StrToFloatSafe(TakeRunBox(run_, TRunBoxId::PrismSpacing));
         }
         return f;
     });
@@ -396,8 +426,19 @@ bool TTargetChain::FirstAim()
     windows_ = SearchWindows(facts_.prismSpacing, facts_.horizDistance, facts_.heightDiff);
     aimedHz_ = AimedDirection(facts_.learnedHz, faceLeft_);
     aimedV_ = AimedZenith(facts_.learnedV, faceLeft_);
-    // Without a learned row there is nothing to turn to.
-    if (!aimedFromLearning_) return true;
+    if (!aimedFromLearning_) {
+        // Nothing to turn to. The user aims by hand; the instrument would fine-aim from where
+        // it stands, at the target before, and store it under this name (its row was renamed
+        // since the set started): as at a set's start, the run waits for the points.
+        if (handAiming_) return true;
+        run_.OnUi([&] {
+            if (rc_.RunState == RunGoOn) rc_.RunState = RunTargetAgain;
+            run_.PauseRun();
+            run_.Dialogs().notice("", PointsMissingNotice);
+            run_.Ui().ShowPage("PageControl2", "tabsheet_learnpnt");
+        });
+        return false;
+    }
     // An error code is tried once more; a lost line or the turn bound is not.
     bool turned = false;
     for (int attempt = 0; attempt < 2 && !turned; ++attempt) {
@@ -475,6 +516,8 @@ bool TTargetChain::Distance()
     run_.Status("距离检查");
     ShowAndStoreDistance(text);
     if (w_.DistReadingsDone == rc_.DistReadingCount) CheckDistances();
+    if (w_.DistReadingsDone == rc_.DistReadingCount && !FaceDistancesAccepted())
+        run_.OnUi([&] { ForgetFaceDistances(); });
     StoreTargetWeather();
     return true;
 }
@@ -524,12 +567,35 @@ void TTargetChain::CheckDistances()
 {
     run_.OnUi([&] {
         CheckDistanceReadings(run_);
-        if (w_.DistanceAccepted == 0) {
-            w_.DistReadingsDone = 0;
-            w_.ReadingList.clear();
-            w_.TypedNotNumber = false;
-        }
+        if (w_.DistanceAccepted == 0) ForgetFaceDistances();
     });
+}
+
+// All distances of this face are measured again.
+void TTargetChain::ForgetFaceDistances()
+{
+    w_.DistReadingsDone = 0;
+    w_.ReadingList.clear();
+    w_.TypedNotNumber = false;
+}
+
+// Typed readings: face right's distance against face left's, as the angles' 2C; a slip of
+// the keys (a point forgotten) would be averaged into the result. The user decides.
+bool TTargetChain::FaceDistancesAccepted()
+{
+    if (mode_ != 0 || faceLeft_) return true;
+    const auto question = run_.OnUi([&]() -> std::optional<std::string> {
+        const TgeneralSurvey* rec = run_.TargetRecord(index_);
+        if (!rec) return std::nullopt;
+        const std::optional<double> left = FaceDistanceMean(*rec, true);
+        const std::optional<double> right = FaceDistanceMean(*rec, false);
+        if (!left || !right || FaceDistancesWithin(*left, *right, run_.State().MeasLimits.distSpreadLimit))
+            return std::nullopt;
+        return FaceDistanceQuestion(*left, *right);
+    });
+    if (!question) return true;
+    run_.Boundary();
+    return run_.ThreadDialogs().ask(WarningCaption, *question, DlgType::Warning, DlgRetryIgnore) == DlgIgnore;
 }
 
 void TTargetChain::StoreTargetWeather()
@@ -537,16 +603,16 @@ void TTargetChain::StoreTargetWeather()
     run_.OnUi([&] {
         TgeneralSurvey* rec = run_.TargetRecord(index_);
         if (!rec) return;
-        const std::string temperature = run_.Ui().Text("Edit3");
-        const std::string pressure = run_.Ui().Text("Edit8");
         if (mode_ == 0) {
-            // Typed readings have no instrument weather to re-reduce from.
-            rec->temperature = static_cast<float>(StrToFloatSafe(temperature));
-            rec->pressure = static_cast<float>(StrToFloatSafe(pressure));
+            // Typed readings have no instrument weather to re-reduce from: any number goes.
+            rec->temperature = static_cast<float>(StrToFloatSafe(TakeRunBox(run_, TRunBoxId::Temperature)));
+            rec->pressure = static_cast<float>(StrToFloatSafe(TakeRunBox(run_, TRunBoxId::Pressure)));
             return;
         }
         // A box being retyped must not put its blank or half-typed value into the results.
-        const std::string notice = run_.BoxWeather.Take(temperature, pressure, rec->temperature, rec->pressure);
+        const std::string temperature = run_.Ui().Text("Edit3");
+        const std::string pressure = run_.Ui().Text("Edit8");
+        const std::string notice = run_.Boxes.weather.Take(temperature, pressure, rec->temperature, rec->pressure);
         if (!notice.empty()) run_.Dialogs().notice("", notice);
     });
 }

@@ -4,8 +4,11 @@
 // distances with their spread check, the angles with their checks against the other face
 // and against the learned direction, and storing them in the target's record.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "records/observation_records.h"
 
 namespace rondavo {
 
@@ -62,6 +65,14 @@ inline constexpr char WarningCaption[] = "警告";
 // of the call counts): more than one wanted, largest minus smallest in mm within the
 // limit; one wanted, the first reading is not 0; none wanted, true.
 bool DistanceReadingsWithin(const std::vector<std::string>& readings, int wanted, int limitMm);
+
+// Typed readings: the mean of a face's distance readings in the record that are above 0 (a
+// 0 is no distance); none when the face has none.
+std::optional<double> FaceDistanceMean(const TgeneralSurvey& rec, bool faceLeft);
+// The faces' mean distances (m) differ by no more than limitMm.
+bool FaceDistancesWithin(double left, double right, int limitMm);
+// "正倒镜距离差异超限！正镜1000.0000m，倒镜120.4567m" CR LF "重测请按【重试】,否则按【忽略】："
+std::string FaceDistanceQuestion(double left, double right);
 
 // The learning grid's row (1-based) whose trimmed name is name, ignoring case; -1 when none.
 int FindLearnRow(IRunUi& ui, const std::string& name);

@@ -23,6 +23,7 @@ std::string RunValuesRefusal(const TTypedRunValues& values)
         if (!weather.empty()) return weather;
     }
     if (values.prismSpacingUsed && !IsTypedNumber(values.prismSpacing)) return PrismSpacingNotNumber;
+    if (!IsTypedNumber(values.targetWait) || !IsTypedNumber(values.setWait)) return WaitNotNumber;
     return {};
 }
 
@@ -31,7 +32,8 @@ bool RunValuesRefused(TMeasRun& run)
     IRunUi& ui = run.Ui();
     const TTheodoliteServer* d = run.Instrument().CurrentDriver.get();
     const TTypedRunValues values{ui.Text("Edit2"), ui.Text("Edit3"), ui.Text("Edit8"), ui.Text("Edit13"),
-                                 d && d->MeasureMode == 2, d && d->MeasureMode > 0};
+                                 d && d->MeasureMode == 2, d && d->MeasureMode > 0,
+                                 ui.Text("Edit1"), ui.Text("Edit4")};
     const std::string refusal = RunValuesRefusal(values);
     if (refusal.empty()) return false;
     run.Dialogs().notice("", refusal);

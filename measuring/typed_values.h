@@ -19,15 +19,16 @@ class TMeasRun;
 
 inline constexpr char InstHeightNotNumber[] = "仪高必须是数字!";
 inline constexpr char PrismSpacingNotNumber[] = "棱镜间距必须是数字!";
+inline constexpr char WaitNotNumber[] = "等待时间必须是数字!";
 inline constexpr char StationNameEmpty[] = "测站名为空，请先输入测站名!";
 
 // Blank, or a number by the reader's rule.
 bool IsTypedNumber(std::string_view text);
 
 // The texts of the boxes a run reads: instrument height (Edit2), temperature (Edit3),
-// pressure (Edit8) and prism spacing (Edit13), which only the automatic mode reads. The
-// modes that read the instrument's weather need air weather in both weather boxes
-// (measuring/typed_weather.h).
+// pressure (Edit8), prism spacing (Edit13), which only the automatic mode reads, and the
+// waits after a target (Edit1) and after a set (Edit4), in seconds. The modes that read the
+// instrument's weather need air weather in both weather boxes (measuring/typed_weather.h).
 struct TTypedRunValues {
     std::string instHeight;
     std::string temperature;
@@ -35,6 +36,8 @@ struct TTypedRunValues {
     std::string prismSpacing;
     bool prismSpacingUsed = false;
     bool weatherUsed = false;
+    std::string targetWait{};
+    std::string setWait{};
 };
 
 // The notice for the first box that holds no number (or, for the weather, no air weather),

@@ -19,12 +19,10 @@ struct TBoxRange {
 constexpr TBoxRange TemperatureBox{"温度", "℃", LowestAirTemperatureC, HighestAirTemperatureC, IsAirTemperature};
 constexpr TBoxRange PressureBox{"气压", "hpa", LowestAirPressureHpa, HighestAirPressureHpa, IsAirPressure};
 
-enum class TBoxFault { None, Blank, NotNumber, OutOfRange };
-
 TBoxFault FaultOf(const TBoxRange& box, const std::string& text)
 {
-    if (IsBlankText(text)) return TBoxFault::Blank;
-    if (!IsNumberText(text)) return TBoxFault::NotNumber;
+    const TBoxFault fault = NumberFault(text);
+    if (fault != TBoxFault::None) return fault;
     return box.inAir(StrToFloatSafe(text)) ? TBoxFault::None : TBoxFault::OutOfRange;
 }
 
@@ -44,32 +42,13 @@ std::string StartRefusal(const TBoxRange& box, TBoxFault fault)
     return {};
 }
 
-std::string KeptNotice(const TBoxRange& box, TBoxFault fault)
-{
-    std::string why = box.name;
-    switch (fault) {
-    case TBoxFault::Blank: why += "为空"; break;
-    case TBoxFault::NotNumber: why += "不是数字"; break;
-    case TBoxFault::OutOfRange: why += "不在" + RangeText(box); break;
-    case TBoxFault::None: return {};
-    }
-    return why + "，沿用上次的" + box.name + "!";
-}
-
 // One box at a target: the notice to give, empty when none is owed.
-std::string TakeBox(const TBoxRange& range, TBoxWeather::TBox& box, const std::string& text, float& stored)
+std::string TakeBox(const TBoxRange& range, TRunBox& box, const std::string& text, float& stored)
 {
     const TBoxFault fault = FaultOf(range, text);
-    if (fault == TBoxFault::None) {
-        stored = static_cast<float>(StrToFloatSafe(text));
-        box.last = stored;
-        box.told = false;
-        return {};
-    }
-    if (box.last) stored = *box.last;
-    if (box.told) return {};
-    box.told = true;
-    return KeptNotice(range, fault);
+    const bool tell = box.Take(text, fault == TBoxFault::None);
+    if (box.Taken()) stored = static_cast<float>(StrToFloatSafe(*box.Taken()));
+    return tell ? KeptNotice(range.name, range.name, fault, RangeText(range)) : std::string();
 }
 
 }  // namespace
@@ -82,13 +61,11 @@ std::string TypedWeatherRefusal(const std::string& temperature, const std::strin
 }
 
 TBoxWeather::TBoxWeather(const std::string& temperature, const std::string& pressure)
-{
     // A box that holds no weather now leaves nothing to fall back on, and is told at the
     // first target as any other.
-    if (FaultOf(TemperatureBox, temperature) == TBoxFault::None)
-        temperature_.last = static_cast<float>(StrToFloatSafe(temperature));
-    if (FaultOf(PressureBox, pressure) == TBoxFault::None)
-        pressure_.last = static_cast<float>(StrToFloatSafe(pressure));
+    : temperature_(temperature, FaultOf(TemperatureBox, temperature) == TBoxFault::None),
+      pressure_(pressure, FaultOf(PressureBox, pressure) == TBoxFault::None)
+{
 }
 
 std::string TBoxWeather::Take(const std::string& temperatureText, const std::string& pressureText,

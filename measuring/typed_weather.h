@@ -3,10 +3,11 @@
 // that read the instrument's weather, every distance is re-reduced from the set's weather to
 // the target's typed one, so a box left blank (read as 0) or holding a value no air has
 // would move every distance: such a box is refused at the start and never stored at a
-// target. Typed readings (mode 0) re-reduce nothing and keep taking the boxes as they are.
+// target. Typed readings (mode 0) re-reduce nothing and take any number (run_boxes.h).
 
-#include <optional>
 #include <string>
+
+#include "measuring/run_box.h"
 
 namespace rondavo {
 
@@ -32,14 +33,9 @@ public:
     std::string Take(const std::string& temperatureText, const std::string& pressureText, float& temperature,
                      float& pressure);
 
-    struct TBox {
-        std::optional<float> last;  // the value the run last took from the box
-        bool told = false;          // the user knows the box holds no weather
-    };
-
 private:
-    TBox temperature_;
-    TBox pressure_;
+    TRunBox temperature_;
+    TRunBox pressure_;
 };
 
 }  // namespace rondavo

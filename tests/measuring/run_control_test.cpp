@@ -472,7 +472,7 @@ TEST(RunControl, WaitsAfterTargetsAndSets)
     struct Case {
         std::string edit1, edit4;
         double sleptMs;
-    } cases[] = {{"", "", 0}, {"0.5", "", 6 * 500.0}, {"0", "2", 2000.0}, {"x", "-1", 0}};
+    } cases[] = {{"", "", 0}, {"0.5", "", 6 * 500.0}, {"0", "2", 2000.0}, {"-0.5", "-1", 0}};
     const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit1 + "/" + c.edit4);

@@ -97,6 +97,29 @@ TEST(TargetRules, DistanceSpread)
     for (const Case& c : cases) EXPECT_EQ(DistanceReadingsWithin(c.readings, c.wanted, c.limit), c.within);
 }
 
+TEST(TargetRules, FaceDistances)
+{
+    TgeneralSurvey rec;
+    rec.nH = 1;
+    rec.nV = 1;
+    rec.nS = 2;
+    rec.readings = {10.2, 89.3, 120.4567, 120.4569, 190.2, 270.3, 0.0, 120.4570, 1.5};
+    EXPECT_DOUBLE_EQ(*FaceDistanceMean(rec, true), 120.4568);
+    EXPECT_DOUBLE_EQ(*FaceDistanceMean(rec, false), 120.4570);  // a 0 is no distance
+    rec.readings[7] = 0.0;
+    EXPECT_FALSE(FaceDistanceMean(rec, false));
+    rec.nS = 0;
+    EXPECT_FALSE(FaceDistanceMean(rec, true));
+
+    EXPECT_TRUE(FaceDistancesWithin(120.4567, 120.4616, 5));
+    EXPECT_TRUE(FaceDistancesWithin(120.4567, 120.4518, 5));
+    EXPECT_FALSE(FaceDistancesWithin(120.4567, 120.4618, 5));
+    EXPECT_FALSE(FaceDistancesWithin(1000.0, 120.4567, 5));
+    EXPECT_FALSE(FaceDistancesWithin(120.4567, 120.4568, 0));
+    EXPECT_EQ(FaceDistanceQuestion(1000.0, 120.4567),
+              "正倒镜距离差异超限！正镜1000.0000m，倒镜120.4567m\r\n重测请按【重试】,否则按【忽略】：");
+}
+
 // statusS is 255 exactly while a stored distance is 0: a zero measured again clears it, a
 // zero accepted with Ignore keeps it. A typed distance that is no number reads as 0 too, but
 // its question says what is wrong with it (a typed 0 keeps the limit question), and a retry
@@ -211,6 +234,58 @@ TEST(TargetMeasure, FacesTooFarApart)
         t.Run();
         EXPECT_EQ(FileLines(t.b.Path("SURVEY/STN_A")).at(8),
                   answer == DlgNo ? "0,10.20300,190.20300,0.00,10.203000" : "0,10.20300,190.21450,-75.00,10.210750");
+    }
+}
+
+// Typed readings of three targets: a face's distance of P1 far from the other face's (a
+// slip of the keys) is asked about in face right, through the thread's message box, with the
+// faces' distances; Ignore takes it as typed, Retry asks for face right's distance again.
+// Within the limit of a face's distance readings (5 mm) nothing is asked.
+TEST(TargetMeasure, TypedFaceDistancesFarApart)
+{
+    const std::string normal = "P1,0.000000,1,89.301500,1,120.4567,1,120.4522,-0.4565,1";
+    const struct {
+        const char* left;
+        const char* right;
+        int answer;  // 0: no question
+        std::string result;
+    } cases[] = {
+        {"1e3", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,560.2283,1,560.2074,3.3727,1"},
+        {"99999", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,50059.7283,1,50057.8539,628.3635,1"},
+        {"1204567", "120.4567", DlgIgnore, "P1,0.000000,1,89.301500,1,602343.7283,1,602321.1736,33683.1168,1"},
+        {"120.4567", "1204567", DlgRetry, normal},
+        {"120.4567", "1e3", DlgRetry, normal},
+        {"120.4567", "120.4616", 0, "P1,0.000000,1,89.301500,1,120.4591,1,120.4546,-0.4564,1"},
+        {"120.4567", "120.4518", 0, "P1,0.000000,1,89.301500,1,120.4543,1,120.4497,-0.4565,1"},
+        {"120.4567", "120.4618", DlgIgnore, "P1,0.000000,1,89.301500,1,120.4592,1,120.4547,-0.4564,1"},
+    };
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " / " + c.right);
+        RunBench b;
+        b.Offline();
+        b.Prisms();
+        b.Plan({{"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"}});
+        b.Typed(scene.targets[0], true, c.left);
+        for (int i : {1, 2}) b.Typed(scene.targets[i], true);
+        for (int i : {2, 1}) b.Typed(scene.targets[i], false);
+        const sim::Target& p1 = scene.targets[0];
+        b.dialogs.acknowledge("倒镜 测量 方向值 天顶距 距离\r照准 P1 点后按 OK !");
+        b.dialogs.input(c.right);
+        if (c.answer)
+            b.dialogs.answer(c.answer, "警告", FaceDistanceQuestion(StrToFloatSafe(c.left), StrToFloatSafe(c.right)));
+        b.dialogs.input(Dms(Normalize2Pi(p1.hz + Pi), 4)).input(Dms(TwoPi - p1.v, 4));
+        if (c.answer == DlgRetry) {
+            b.dialogs.acknowledge(ManualAimText(false, false, false, true, "P1"));
+            b.dialogs.input("120.4567");
+        }
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        const std::vector<std::string> lines = FileLines(b.Path("SURVEY/STN_A"));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], c.result);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }
 

@@ -62,6 +62,12 @@ TEST(TypedValues, WhatCountsAsANumber)
     EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013hPa", "2", true}), WeatherNotNumber);
     EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2m", true}), PrismSpacingNotNumber);
     EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2m", false}), "");
+    // The waits: blank is no wait, letters are refused; told after the other boxes.
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2", true, false, "", ""}), "");
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2", true, false, "0.5", "-1"}), "");
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2", true, false, "1s", "1"}), WaitNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2", true, false, "1", "x"}), WaitNotNumber);
+    EXPECT_EQ(RunValuesRefusal({"1.5", "12", "1013", "2m", true, false, "1", "x"}), PrismSpacingNotNumber);
     EXPECT_EQ(std::string(WeatherNotNumber), "温度和气压必须是数字!");
 
     EXPECT_EQ(PrismHeightRefusal({{"A", "100", "1.5", "1"}, {"B", "100", "", "1"}}), "");
@@ -81,6 +87,8 @@ TEST(TypedValues, StartRefusesABoxThatHoldsNoNumber)
         {"Edit3", "abc", "温度和气压必须是数字!"},
         {"Edit8", "1013,2", "温度和气压必须是数字!"},
         {"Edit13", "2m", "棱镜间距必须是数字!"},  // mode 2 reads it
+        {"Edit1", "1s", "等待时间必须是数字!"},
+        {"Edit4", "2,5", "等待时间必须是数字!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -192,8 +200,9 @@ TEST(TypedValues, StartRefusesAStationNameItsFilesCannotCarry)
 
 // Paused in set 1: "继续" and "重测目标" refuse a bad instrument height and leave the run
 // held as it was, and so does "继续" an emptied weather box (the run reads the instrument's
-// weather); an emptied instrument height then goes on and set 2 reads it as 0.
-TEST(TypedValues, ContinueRefusesAndAnEmptyHeightReadsAsZero)
+// weather); an emptied instrument height then goes on, and set 2 keeps the height the run
+// took at "开始" with a notice (blank is 0 only at "开始").
+TEST(TypedValues, ContinueRefusesAndAnEmptiedHeightKeepsTheLast)
 {
     RunBench b;
     b.Automatic({Set111, Set111});
@@ -223,13 +232,13 @@ TEST(TypedValues, ContinueRefusesAndAnEmptyHeightReadsAsZero)
 
     b.ui.texts["Edit3"] = "12.0";
     b.ui.texts["Edit8"] = "1013.0";
-    b.dialogs.acknowledge("完成任务!");
+    b.dialogs.acknowledge("仪高为空，沿用上次的仪高!").acknowledge("完成任务!");
     b.run->btnSVYClick();
     ASSERT_TRUE(b.Finished());
     const TstnSurveydata& sets = b.state.SetRecords;
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_FLOAT_EQ(sets[0].instHeight, 1.5f);
-    EXPECT_EQ(sets[1].instHeight, 0.0f);
+    EXPECT_FLOAT_EQ(sets[1].instHeight, 1.5f);
     for (const TgeneralSurvey& t : sets[1].targets) {
         EXPECT_EQ(t.temperature, 12.0f);
         EXPECT_EQ(t.pressure, 1013.0f);
