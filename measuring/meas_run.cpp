@@ -165,7 +165,10 @@ bool TMeasRun::LetDriverChange()
             [this] { return !worker_ || worker_->Ended() || (gate_.Parked() && driverHolds_ == 0); });
         if (JoinWorkerIfEnded()) return true;
     }
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(false);
+    }
     driver_ = nullptr;
     driverLetGo_ = true;
     return true;
@@ -238,6 +241,8 @@ void TMeasRun::PauseRun()
     gate_.Hold();
     // A reply that is already overdue is not waited for; a turn within its time finishes.
     EndDriverWaits(TTheodoliteServer::TUserAbort::Overdue);
+    // What the user does with the instrument in the pause is no part of the run.
+    if (driver_) driver_->HoldDeclinedWaits(false);
     Ui().SetText(StartButton, run_text::Continue);
     Ui().SetText(StatusButton, run_text::Paused);
     Ui().SetVisible(ControlPanel, true);
@@ -288,7 +293,10 @@ void TMeasRun::ContinueRun()
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetVisible(ControlPanel, false);
     Ui().SetText(StatusButton, run_text::Running);
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(true);
+    }
     gate_.Release();
 }
 
@@ -377,6 +385,9 @@ void TMeasRun::StartRun()
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();
     d->ClearUserAbort();
+    // One No to waiting ends every wait for that silence: the run pauses for a lost line
+    // instead of asking again at each request of the step.
+    d->HoldDeclinedWaits(true);
     driver_ = d;
     runMode_ = d->MeasureMode;
     driverLetGo_ = false;
@@ -391,7 +402,10 @@ void TMeasRun::JoinWorker()
     if (!worker_) return;
     worker_->Join();
     worker_.reset();
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(false);
+    }
     Control().MeasWorker = nullptr;
     driver_ = nullptr;
     driverLetGo_ = false;
@@ -468,7 +482,7 @@ bool TMeasRun::LinkLost()
 {
     TTheodoliteServer* d = driver_;
     if (!d || d->MeasureMode == 0) return false;
-    return d->AbortWait || LineGone();
+    return d->AbortWait || d->WaitDeclined() || LineGone();
 }
 
 bool TMeasRun::LineGone()

@@ -208,7 +208,8 @@ public:
     void WaitSeconds(const std::string& text);
     // After an instrument request of the run: the user gave up waiting for a reply, or the
     // line is gone. The run then pauses with a notice instead of asking the instrument
-    // again and again.
+    // again and again. While the run goes on the driver holds a No (HoldDeclinedWaits), so
+    // the rest of the step sends nothing and asks nothing before the run looks here.
     bool LinkLost();
     // The line itself is closed or hung up (a subset of LinkLost).
     bool LineGone();
