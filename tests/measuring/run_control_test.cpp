@@ -659,3 +659,34 @@ TEST(RunControl, AThreadThatEndsWhileTheWindowWaitsForItIsGone)
         EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }
+
+// The thread ends while "连接仪器" waits for it, before its end was served: the wait joins it
+// there, so no run is left holding the driver that connecting then replaces, and the end
+// served later finds nothing to do.
+TEST(RunControl, AThreadThatEndsWhileConnectingWaitsIsJoinedThere)
+{
+    HandOnSleepClock clock(1);
+    RunBench b(clock);
+    TypedSetWithWait(b, "12");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+    b.run->btnSVYClick();  // 暂停
+    const rondavo::TmeasWorker* worker = b.state.Run.MeasWorker;
+    ASSERT_NE(worker, nullptr);
+    b.ui.onServeUntil = [&] {
+        clock.Let(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!worker->Ended() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(worker->Ended());  // its end is queued, not served
+    };
+    EXPECT_TRUE(b.run->LetDriverChange());
+    EXPECT_FALSE(b.ui.onServeUntil);
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.state.Run.MeasWorker, nullptr);
+
+    b.Connect(ThreeTargets(sim::Family::Tps1000, "TCA2003"), 0);
+    b.ui.ServeAwhile(50);
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+}
