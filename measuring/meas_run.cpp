@@ -190,23 +190,26 @@ void TMeasRun::btnSVYClick()
 
 void TMeasRun::btnTargetAgainClick()
 {
-    // Refused before the run state changes: nothing is left half done.
-    if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunTargetAgain;
-    btnSVYClick();
+    AskAndContinue(RunTargetAgain);
 }
 
 void TMeasRun::btnSetAgainClick()
 {
-    if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunSetAgain;
-    btnSVYClick();
+    AskAndContinue(RunSetAgain);
 }
 
 void TMeasRun::BtnSetCancelClick()
 {
+    AskAndContinue(RunSetCancel);
+}
+
+void TMeasRun::AskAndContinue(std::int32_t request)
+{
+    // Refused before the run state changes: nothing is left half done.
     if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunSetCancel;
+    Control().RunState = request;
+    // Counted after the request is there: a wait that sees the count sees the request.
+    ++userRequests_;
     btnSVYClick();
 }
 
@@ -460,17 +463,19 @@ void TMeasRun::Status(const std::string& caption)
     OnUi([&] { Ui().SetText(StatusButton, caption); });
 }
 
-void TMeasRun::WaitSeconds(const std::string& text)
+void TMeasRun::WaitSeconds(const std::string& text, unsigned askedBefore, const std::function<bool()>& actedOn)
 {
     const double ms = std::nearbyint(StrToFloatSafe(text) * 1000.0);
     if (!(ms > 0.0)) return;
     Boundary();
     IClock& clock = Clock();
+    // A request dropped meanwhile (a target's start drops one made before it) ends nothing.
+    const auto asked = [&] { return userRequests_.load() != askedBefore && actedOn(); };
     // Short sleeps with a boundary after each: a pause (and with it a stop or a driver
     // change) takes the thread to the gate at once, and closing the window need not wait
     // for a long wait to pass. Only the time slept counts: once the run goes on it sleeps
     // what was left, so the instrument still gets the whole time typed, and no more.
-    for (double left = ms; left > 0.0;) {
+    for (double left = ms; left > 0.0 && !asked();) {
         const double before = clock.monotonicMs();
         clock.sleepMs(left >= 50.0 ? 50 : std::max(1, static_cast<int>(std::ceil(left))));
         left -= clock.monotonicMs() - before;
