@@ -118,7 +118,7 @@ bool TLeicaTPS1000::MeasureDistance(std::uint8_t program)
         if (answer == DlgYes) {
             deadline = clock.monotonicMs() + span;
         } else if (answer == DlgNo) {
-            AbortWait = true;
+            DeclineWait();
             return fail();
         } else if (answer == DlgRetry) {
             Request("%R1Q,2008:3,1");

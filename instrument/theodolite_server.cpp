@@ -196,8 +196,23 @@ void TTheodoliteServer::ClearUserAbort()
     UserEnded.store(false);
 }
 
+void TTheodoliteServer::HoldDeclinedWaits(bool on)
+{
+    HoldDeclined.store(on);
+    Declined.store(false);
+}
+
+void TTheodoliteServer::DeclineWait()
+{
+    AbortWait = true;
+    if (HoldDeclined.load())
+        Declined.store(true);
+}
+
 TTheodoliteServer::TUserAbort TTheodoliteServer::UserAbortHere(bool overdue)
 {
+    if (Declined.load())
+        return TUserAbort::All;
     const auto level = static_cast<TUserAbort>(UserAbortLevel.load());
     if (level == TUserAbort::None || UserAbortThread.load() != std::this_thread::get_id())
         return TUserAbort::None;
@@ -260,7 +275,7 @@ void TTheodoliteServer::ReadReply(std::string& reply, std::uint8_t readMode, con
                 if (answer == DlgYes)
                     deadline = clock.monotonicMs() + span;
                 else if (answer == DlgNo)
-                    AbortWait = true;
+                    DeclineWait();
                 // any other answer: asked again
             } else if (readMode == 1) {
                 if (clock.monotonicMs() - start > turnBound)

@@ -225,6 +225,16 @@ public:
     // ReplyTimeoutS + FullTurnTimeMs. A full turn or face change takes seconds.
     static constexpr int TurnWaitFloorMs = 60000;
 
+    // ---- a wait the user declines, taken as a lost line (the measuring run)
+    // While held, the user's No to a waiting question outlasts that wait: from then on, on
+    // every thread, nothing is sent, every wait ends and every question gets the escape
+    // answer without a box, so AbortWait stays set for the caller to find and nothing
+    // asks again for the same silence. Not held (outside a run), a No gives up that one
+    // wait, and the operation's next request goes out and is waited for as ever. Either
+    // call forgets a No.
+    void HoldDeclinedWaits(bool on);
+    bool WaitDeclined() const { return Declined.load(); }
+
     // Holds the driver for one whole operation. Nested operations on the owning thread
     // pass; any other caller, and the owning thread while it waits for a user's answer
     // (a modal box's event loop can run a second operation), is refused. A caller that
@@ -251,7 +261,11 @@ protected:
     void WaitFixed(int ms, const std::string& caption = CaptionReceive);
 
     // The user's abort as it applies to the calling thread; marks it ended when it does.
+    // A held declined wait applies as All to every thread, unmarked: it is no pause.
     TUserAbort UserAbortHere(bool overdue);
+    // The user answered No to waiting: this wait is given up (AbortWait), and while
+    // declined waits are held, every later one.
+    void DeclineWait();
 
     // The last Transact wrote its request to the line (a setter's only sign of success).
     bool RequestSent = false;
@@ -266,4 +280,6 @@ private:
     std::atomic<int> UserAbortLevel{0};
     std::atomic<std::thread::id> UserAbortThread{};
     std::atomic<bool> UserEnded{false};
+    std::atomic<bool> HoldDeclined{false};
+    std::atomic<bool> Declined{false};
 };

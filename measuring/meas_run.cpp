@@ -165,7 +165,10 @@ bool TMeasRun::LetDriverChange()
             [this] { return !worker_ || worker_->Ended() || (gate_.Parked() && driverHolds_ == 0); });
         if (JoinWorkerIfEnded()) return true;
     }
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(false);
+    }
     driver_ = nullptr;
     driverLetGo_ = true;
     return true;
@@ -187,23 +190,26 @@ void TMeasRun::btnSVYClick()
 
 void TMeasRun::btnTargetAgainClick()
 {
-    // Refused before the run state changes: nothing is left half done.
-    if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunTargetAgain;
-    btnSVYClick();
+    AskAndContinue(RunTargetAgain);
 }
 
 void TMeasRun::btnSetAgainClick()
 {
-    if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunSetAgain;
-    btnSVYClick();
+    AskAndContinue(RunSetAgain);
 }
 
 void TMeasRun::BtnSetCancelClick()
 {
+    AskAndContinue(RunSetCancel);
+}
+
+void TMeasRun::AskAndContinue(std::int32_t request)
+{
+    // Refused before the run state changes: nothing is left half done.
     if (!Paused() || ContinueRefused()) return;
-    Control().RunState = RunSetCancel;
+    Control().RunState = request;
+    // Counted after the request is there: a wait that sees the count sees the request.
+    ++userRequests_;
     btnSVYClick();
 }
 
@@ -238,6 +244,8 @@ void TMeasRun::PauseRun()
     gate_.Hold();
     // A reply that is already overdue is not waited for; a turn within its time finishes.
     EndDriverWaits(TTheodoliteServer::TUserAbort::Overdue);
+    // What the user does with the instrument in the pause is no part of the run.
+    if (driver_) driver_->HoldDeclinedWaits(false);
     Ui().SetText(StartButton, run_text::Continue);
     Ui().SetText(StatusButton, run_text::Paused);
     Ui().SetVisible(ControlPanel, true);
@@ -288,7 +296,10 @@ void TMeasRun::ContinueRun()
     Ui().SetText(StartButton, run_text::Pause);
     Ui().SetVisible(ControlPanel, false);
     Ui().SetText(StatusButton, run_text::Running);
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(true);
+    }
     gate_.Release();
 }
 
@@ -377,6 +388,9 @@ void TMeasRun::StartRun()
     Ui().SetText(StatusButton, run_text::Running);
     gate_.Reset();
     d->ClearUserAbort();
+    // One No to waiting ends every wait for that silence: the run pauses for a lost line
+    // instead of asking again at each request of the step.
+    d->HoldDeclinedWaits(true);
     driver_ = d;
     runMode_ = d->MeasureMode;
     driverLetGo_ = false;
@@ -391,7 +405,10 @@ void TMeasRun::JoinWorker()
     if (!worker_) return;
     worker_->Join();
     worker_.reset();
-    if (driver_) driver_->ClearUserAbort();
+    if (driver_) {
+        driver_->ClearUserAbort();
+        driver_->HoldDeclinedWaits(false);
+    }
     Control().MeasWorker = nullptr;
     driver_ = nullptr;
     driverLetGo_ = false;
@@ -446,17 +463,19 @@ void TMeasRun::Status(const std::string& caption)
     OnUi([&] { Ui().SetText(StatusButton, caption); });
 }
 
-void TMeasRun::WaitSeconds(const std::string& text)
+void TMeasRun::WaitSeconds(const std::string& text, unsigned askedBefore, const std::function<bool()>& actedOn)
 {
     const double ms = std::nearbyint(StrToFloatSafe(text) * 1000.0);
     if (!(ms > 0.0)) return;
     Boundary();
     IClock& clock = Clock();
+    // A request dropped meanwhile (a target's start drops one made before it) ends nothing.
+    const auto asked = [&] { return userRequests_.load() != askedBefore && actedOn(); };
     // Short sleeps with a boundary after each: a pause (and with it a stop or a driver
     // change) takes the thread to the gate at once, and closing the window need not wait
     // for a long wait to pass. Only the time slept counts: once the run goes on it sleeps
     // what was left, so the instrument still gets the whole time typed, and no more.
-    for (double left = ms; left > 0.0;) {
+    for (double left = ms; left > 0.0 && !asked();) {
         const double before = clock.monotonicMs();
         clock.sleepMs(left >= 50.0 ? 50 : std::max(1, static_cast<int>(std::ceil(left))));
         left -= clock.monotonicMs() - before;
@@ -468,7 +487,7 @@ bool TMeasRun::LinkLost()
 {
     TTheodoliteServer* d = driver_;
     if (!d || d->MeasureMode == 0) return false;
-    return d->AbortWait || LineGone();
+    return d->AbortWait || d->WaitDeclined() || LineGone();
 }
 
 bool TMeasRun::LineGone()

@@ -203,12 +203,17 @@ public:
     // and hands it in again once continued, so nothing runs on the window after a pause.
     template <class F>
     auto OnUi(F&& f) -> std::invoke_result_t<F&>;
+    // The presses of "目标重测", "测回重测" and "测回取消" that were taken, so far.
+    unsigned UserRequests() const { return userRequests_.load(); }
     // Sleeps the seconds written in text (rounded to ms, halves to even); 0 or less: none.
-    // A pause holds the thread at once; once the run goes on it sleeps what was left.
-    void WaitSeconds(const std::string& text);
+    // A pause holds the thread at once; once the run goes on it sleeps what was left. But a
+    // request pressed since askedBefore (UserRequests) for which actedOn() holds is acted
+    // on at once, as "结束" ends the wait at once: the rest of it is not slept.
+    void WaitSeconds(const std::string& text, unsigned askedBefore, const std::function<bool()>& actedOn);
     // After an instrument request of the run: the user gave up waiting for a reply, or the
     // line is gone. The run then pauses with a notice instead of asking the instrument
-    // again and again.
+    // again and again. While the run goes on the driver holds a No (HoldDeclinedWaits), so
+    // the rest of the step sends nothing and asks nothing before the run looks here.
     bool LinkLost();
     // The line itself is closed or hung up (a subset of LinkLost).
     bool LineGone();
@@ -241,6 +246,8 @@ private:
     bool DriverRefusesContinue();
     // "继续", "目标重测", "测回重测", "测回取消": refused before anything changes.
     bool ContinueRefused();
+    // "目标重测", "测回重测", "测回取消": the request, then as "继续".
+    void AskAndContinue(std::int32_t request);
     void TakeCurrentDriver();
     void PauseWithNoticeAfter(const std::string& text, const std::function<void()>& before);
     void JoinWorker();
@@ -262,6 +269,7 @@ private:
     bool driverLetGo_ = false;     // the run takes the current driver when it goes on
     std::atomic<int> driverHolds_{0};  // steps of the thread that keep driver_ now
     unsigned serial_ = 0;
+    std::atomic<unsigned> userRequests_{0};
     std::unique_ptr<TmeasWorker> worker_;  // last: joined before the rest goes
 };
 

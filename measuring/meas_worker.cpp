@@ -181,14 +181,7 @@ int TmeasWorker::Execute()
             rc.RunState = RunGoOn;
             continue;
         }
-        if (rc.ClosureOn) {
-            run.Status("归零检查");
-            run.OnUi([&] {
-                rc.ClosureAccepted = 1;
-                RunStep(run, run.Steps().CheckClosure);
-            });
-            if (rc.ClosureAccepted == 0) rc.RunState = RunSetAgain;
-        }
+        if (rc.ClosureOn) CheckClosure("归零检查");
         if (rc.RunState == RunSetAgain) {
             markAbandoned();
             rc.RunState = RunGoOn;
@@ -203,6 +196,8 @@ int TmeasWorker::Execute()
 
         rc.FaceLeft = 0;
         MeasureFace(false);
+        // A set request pressed from here on ends the wait after the set at once.
+        const unsigned asked = run.UserRequests();
 
         const std::int32_t afterRight = rc.RunState;
         const bool abandoned = afterRight == RunSetAgain || afterRight == RunSetCancel;
@@ -236,22 +231,17 @@ int TmeasWorker::Execute()
             continue;
         }
 
-        if (rc.ClosureOn) {
-            run.Status("归零差检查");
-            run.OnUi([&] {
-                rc.ClosureAccepted = 1;
-                RunStep(run, run.Steps().CheckClosure);
-            });
-            if (rc.ClosureAccepted == 0) rc.RunState = RunSetAgain;
-        }
+        if (rc.ClosureOn) CheckClosure("归零差检查");
         if (run.OnUi([&] { return state.MeasLimits.twoCInSetOn == 1; })) {
             run.OnUi([&] { RunStep(run, run.Steps().Check2C); });
             run.Status("2C检查");
         }
 
-        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::SetWait); }));
+        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::SetWait); }), asked,
+                        [&] { return SetGivenUp(rc); });
 
-        // Asked for in a pause during the checks or the wait: the set just measured.
+        // Asked for in a pause during the checks or the wait: the set just measured. A cancel
+        // of the last set here skips the limit check, as one during the set does.
         if (rc.RunState == RunSetAgain) {
             markAbandoned();
             rc.RunState = RunGoOn;
@@ -328,9 +318,11 @@ void TmeasWorker::MeasureFace(bool faceLeft)
         const bool handAiming = run.Driver()->MeasureMode < 2 || manualPrism;
 
         run.OnUi([&] { ShowTargetProgress(run); });
+        const unsigned asked = run.UserRequests();
         run.AgainOnNewDriver([&] { MeasureTarget(run, handAiming); });
 
-        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::TargetWait); }));
+        run.WaitSeconds(run.OnUi([&] { return TakeRunBox(run, TRunBoxId::TargetWait); }), asked,
+                        [&] { return rc.RunState != RunGoOn; });
 
         const std::int32_t request = rc.RunState;
         if (request == RunSetAgain || request == RunSetCancel) break;
@@ -340,6 +332,18 @@ void TmeasWorker::MeasureFace(bool faceLeft)
         }
         rc.CurrentTargetIndex += faceLeft ? 1 : -1;
     }
+}
+
+void TmeasWorker::CheckClosure(const char* status)
+{
+    TMeasRun& run = run_;
+    TRunControl& rc = run.Control();
+    run.Status(status);
+    run.OnUi([&] {
+        rc.ClosureAccepted = 1;
+        RunStep(run, run.Steps().CheckClosure);
+    });
+    if (rc.ClosureAccepted == 0) rc.RunState = RunSetAgain;
 }
 
 void TmeasWorker::SetEnd(bool abandoned)

@@ -17,7 +17,9 @@ class TMeasRun;
 std::string SetWeatherFailedNotice(int setNumber);
 
 // "测回取消" in a pause after the set was measured (during its checks, its wait or the
-// limit check): the set is kept as discarded (1-based number).
+// limit check): the set is kept as discarded (1-based number). Pressed in the checks or
+// the wait after the last set, it skips the limit check too, as a cancel while the set is
+// measured does; in the wait it is acted on at once.
 std::string FinishedSetCancelledNotice(int setNumber);
 
 class TmeasWorker {
@@ -38,6 +40,9 @@ public:
 private:
     void ThreadMain();
     void MeasureFace(bool faceLeft);
+    // The half-set closure after a face, under its status caption: not accepted, the set
+    // is measured again (RunState 4).
+    void CheckClosure(const char* status);
     // The weather of the set just observed; an abandoned set is never held for it.
     void SetEnd(bool abandoned);
 

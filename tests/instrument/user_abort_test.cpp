@@ -1,6 +1,7 @@
 // Waits that the user ends (the measuring run's pause and stop) and the bound of a turn's
 // wait: only the marked thread's requests are affected, a pause ends only an overdue
-// wait, and a broken-off fine aim leaves its EDM mode to the next one to put back.
+// wait, and a broken-off fine aim leaves its EDM mode to the next one to put back. A No
+// to waiting that the run holds ends the rest of the operation.
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,33 @@ TEST(UserAbort, ABrokenOffFineAimLeavesItsEdmModeToTheNextOne)
     EXPECT_TRUE(d.FineAim(0.01, 0.01));
     EXPECT_EQ(b.station.scene().edmMode, 1);
     EXPECT_EQ(b.station.requests().back(), "%R1Q,2020:1");
+}
+
+// A No to waiting, held (the measuring run) or not (the instrument windows): held, the
+// operation's later requests are neither sent nor asked about, and the given-up wait stays
+// for the caller to find; not held, each request of the operation is sent and asked about.
+TEST(DeclinedWait, HeldOneNoEndsTheOperationElseEachRequestAsks)
+{
+    sim::Scene scene;
+    scene.family = sim::Family::Tps1000;
+    scene.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567)};
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        SimBench<TLeicaTPS1000> b(scene, 3, BenchClock::Skip);
+        b.station.AddFault(sim::NoReplyTo("", -1));
+        b.driver->HoldDeclinedWaits(held);
+        const std::size_t requests = held ? 1 : 3;  // the clear, the inclination, the angles
+        for (std::size_t i = 0; i < requests; ++i) b.dialogs.answer(DlgNo, std::string(CaptionReceive));
+        EXPECT_FALSE(b.driver->MeasureAngles());
+        EXPECT_EQ(b.Take(requests).size(), requests);
+        EXPECT_TRUE(b.driver->AbortWait);
+        EXPECT_EQ(b.driver->WaitDeclined(), held);
+        EXPECT_FALSE(b.driver->EndedByUser());  // no pause of the user's
+
+        // Let go, the No is forgotten: the instrument is asked again.
+        b.driver->HoldDeclinedWaits(false);
+        b.station.ClearFaults();
+        EXPECT_TRUE(b.driver->MeasureAngles());
+        EXPECT_FALSE(b.driver->AbortWait);
+    }
 }

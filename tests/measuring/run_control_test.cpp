@@ -517,7 +517,8 @@ TEST(RunControl, APauseInTheWaitHoldsAtOnceAndTheRunThenWaitsWhatWasLeft)
 // "测回取消" and "测回重测" in a pause 3 s into the wait after set 1 of two: the set just
 // measured is discarded either way (255 in memory and in the station file, its backup
 // kept). The cancel goes on with set 2 and says so, as nothing else would show it; the set
-// measured again comes before set 2.
+// measured again comes before set 2. Either acts at once: the 9 s left of the wait are not
+// slept, only the whole waits of the sets after it.
 TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
 {
     const struct {
@@ -526,9 +527,10 @@ TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
         std::vector<std::uint8_t> statuses;
         std::vector<std::string> backedUp;  // the set number of each backup
         bool told;
+        double sleptMs;
     } cases[] = {
-        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, {255, 0}, {"=1", "=2"}, true},
-        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, {255, 0, 0}, {"=1", "=1", "=2"}, false},
+        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, {255, 0}, {"=1", "=2"}, true, 3000.0 + 12000.0},
+        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, {255, 0, 0}, {"=1", "=1", "=2"}, false, 3000.0 + 24000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,6 +556,81 @@ TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
         for (std::size_t i = 0; i < c.backedUp.size(); ++i)
             EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(i) + 1))[2], c.backedUp[i]);
         EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(c.backedUp.size()) + 1)));
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+        EXPECT_EQ(clock.sleptMs(), c.sleptMs);
+    }
+}
+
+// "测回取消" in a pause during the wait after the last set: that set is discarded with the
+// notice, and the limit check that follows the last set is not run; the run saves and ends
+// at once, without the rest of the wait.
+TEST(RunControl, CancelInTheWaitAfterTheLastSetSkipsTheLimitCheck)
+{
+    HandOnSleepClock clock(60);  // 3 s into the 12 s wait after the only set
+    RunBench b(clock);
+    TypedSetWithWait(b, "12");
+    int checks = 0;
+    b.run->Steps().RunLimitCheck = [&](rondavo::TMeasRun&) { ++checks; };
+    b.dialogs.acknowledge(rondavo::FinishedSetCancelledNotice(1)).acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+    b.run->btnSVYClick();  // 暂停
+    clock.Let(false);
+    ASSERT_TRUE(b.Parked());
+
+    b.run->BtnSetCancelClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(b.Count("限差检查"), 0u);
+    EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255}));
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), (std::vector<std::string>{"255"}));
+    EXPECT_EQ(clock.sleptMs(), 3000.0);
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+}
+
+// The wait after a target (12 s after P1's face left), paused 3 s into it: "目标重测" measures
+// P1 again, "测回重测" the set, "测回取消" drops it; each at once, without the 9 s left.
+TEST(RunControl, RequestsInAPauseDuringTheWaitAfterATargetActAtOnce)
+{
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    const auto typeP1Again = [&](RunBench& b) {
+        b.Typed(scene.targets[0], true);
+        for (int i : {1, 2}) b.Typed(scene.targets[i], true);
+        for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
+    };
+    const struct {
+        const char* what;
+        void (rondavo::TMeasRun::*press)();
+        std::function<void(RunBench&)> typedAfter;
+        std::vector<std::uint8_t> statuses;
+        int targetsAfter;  // targets measured after the press, each with its whole wait
+    } cases[] = {
+        {"目标重测", &rondavo::TMeasRun::btnTargetAgainClick, typeP1Again, {0}, 6},
+        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, TypeSet, {255, 0}, 6},
+        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, [](RunBench&) {}, {255}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandOnSleepClock clock(60);
+        RunBench b(clock);
+        b.Offline();
+        b.Plan({Set111});
+        b.ui.texts["Edit1"] = "12";
+        b.ui.texts["Edit4"] = "0";
+        b.Typed(scene.targets[0], true);
+        c.typedAfter(b);
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+        b.run->btnSVYClick();  // 暂停
+        clock.Let(false);
+        ASSERT_TRUE(b.Parked());
+        EXPECT_EQ(b.ui.captions, (std::vector<std::string>{"1/1:正:P1"}));
+
+        (b.run.get()->*c.press)();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(SetStatuses(b.state), c.statuses);
+        EXPECT_EQ(clock.sleptMs(), 3000.0 + c.targetsAfter * 12000.0);
         EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }
@@ -658,4 +735,35 @@ TEST(RunControl, AThreadThatEndsWhileTheWindowWaitsForItIsGone)
         EXPECT_EQ(b.state.Run.MeasWorker, nullptr);
         EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
+}
+
+// The thread ends while "连接仪器" waits for it, before its end was served: the wait joins it
+// there, so no run is left holding the driver that connecting then replaces, and the end
+// served later finds nothing to do.
+TEST(RunControl, AThreadThatEndsWhileConnectingWaitsIsJoinedThere)
+{
+    HandOnSleepClock clock(1);
+    RunBench b(clock);
+    TypedSetWithWait(b, "12");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
+    b.run->btnSVYClick();  // 暂停
+    const rondavo::TmeasWorker* worker = b.state.Run.MeasWorker;
+    ASSERT_NE(worker, nullptr);
+    b.ui.onServeUntil = [&] {
+        clock.Let(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!worker->Ended() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(worker->Ended());  // its end is queued, not served
+    };
+    EXPECT_TRUE(b.run->LetDriverChange());
+    EXPECT_FALSE(b.ui.onServeUntil);
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.state.Run.MeasWorker, nullptr);
+
+    b.Connect(ThreeTargets(sim::Family::Tps1000, "TCA2003"), 0);
+    b.ui.ServeAwhile(50);
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
 }

@@ -124,6 +124,21 @@ sim::Fault Times(int times, sim::Fault f)
 
 sim::Fault Forever(sim::Fault f) { return Times(-1, f); }
 
+// The instrument falls silent for good at the first such request of set 2: nothing after
+// it is answered either.
+sim::Fault SilentFrom(const CleanRun& c, const std::string& match)
+{
+    const int hit = InSet2(c, sim::NoReplyTo(match)).skip;
+    CleanRun before;
+    sim::Fault f = Forever(sim::NoReplyTo(""));
+    for (const std::string& r : c.requests) {
+        before.requests.push_back(r);
+        if (static_cast<int>(Hits(before, match)) > hit) break;
+        ++f.skip;
+    }
+    return f;
+}
+
 struct Question {
     bool notice = false;
     int answer = 0;
@@ -281,7 +296,7 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
          End::Finished},
         {"distance poll silent, given up", Plan::Tps1200,
          [](auto& c) { return InSet2(c, NoReplyTo("%R1Q,2108:3000")); }, 0,
-         {Ask(DlgNo, "接收数据", Wait3), Ask(DlgNo, "测距", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
+         {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
         {"angle reply cut before its end", Plan::Tps1200,
          [](auto& c) { return InSet2(c, CutReplyTo("%R1Q,2108:1000")); }, 0,
          {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
@@ -307,8 +322,20 @@ TEST(RunFaultTable, EveryFaultEndsWithTheCleanRunsReadingsOnly)
              f.skip = static_cast<int>(Hits(c, "%R1Q,2108:3000") / 2 + 1);
              return f;
          },
-         3, {Ask(DlgNo, "接收数据", Wait3), Ask(DlgNo, "测距", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd,
-         true},
+         3, {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd, true},
+        // One No to waiting is the line lost: the rest of the step sends and asks nothing
+        // more, however many requests it has left, and the run pauses at once.
+        {"fine adjustment's mode read silent once", Plan::Tps1200, [](auto& c) { return InSet2(c, NoReplyTo("2021")); },
+         0, {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::ContinueToTheEnd},
+        {"silent for good from the fine adjustment", Plan::Tps1200, [](auto& c) { return SilentFrom(c, "2021"); }, 0,
+         {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::Stop},
+        {"silent for good from the distance", Plan::Tps1200, [](auto& c) { return SilentFrom(c, "2008"); }, 0,
+         {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::Stop},
+        {"TPS1000 silent for good from the distance", Plan::Tps1000,
+         [](auto& c) { return SilentFrom(c, "%R1Q,2008:3,1"); }, 0, {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)},
+         End::Stop},
+        {"SET silent for good from the distance", Plan::Set, [](auto& c) { return SilentFrom(c, "\x11"); }, 9,
+         {Ask(DlgNo, "接收数据", Wait3), Notice(LostNotice)}, End::Stop},
         // TPS1000: angles with the inclination, its own recognition query.
         {"TPS1000 inclination angles refused", Plan::Tps1000, [](auto& c) { return InSet2(c, ErrorCodeFor("2003", 1)); },
          0, {}, End::Finished},

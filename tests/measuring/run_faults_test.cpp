@@ -64,8 +64,8 @@ TEST(RunFaults, SilenceMidSetAsksAndEndsWithEveryCompletedSetSaved)
     sim::Fault silence = sim::NoReplyTo(DistancePoll, -1);
     silence.skip = 7;
     b.station->AddFault(silence);
+    // One No: the distance's own wait is not asked about again.
     b.dialogs.answer(DlgNo, "接收数据", "已经超过3秒,\r继续等待吗?");
-    b.dialogs.answer(DlgNo, "测距", "已经超过3秒,\r继续等待吗?");
     b.dialogs.acknowledge(LostNotice);
     b.run->btnSVYClick();
     StopFromThePause(b);

@@ -180,6 +180,48 @@ TEST_F(SetChecks, TwoCFailureRepeatsTheSetOrOpensTheWindowOnTheRunsStation)
     EXPECT_EQ(b.state.Run.RunState.load(), RunGoOn);
 }
 
+// "自动" asks at the third 2C failure of one set in a row. A set's failures count for that
+// set only: an earlier set's, and those before the set passed once, are no part of the three.
+TEST_F(SetChecks, TwoCFailuresCountInARowForOneSetOnly)
+{
+    struct Step {
+        int set;  // CurrentSetIndex
+        bool bad;
+        bool asks;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"an earlier set failed twice, then passed",
+         {{0, true, false}, {0, true, false}, {0, false, false}, {1, true, false}, {1, true, false}, {1, true, true}}},
+        {"an earlier set failed twice and was left",
+         {{0, true, false}, {0, true, false}, {1, true, false}, {1, true, false}, {1, true, true}}},
+        {"the set failed twice, passed, and was measured again",
+         {{0, true, false}, {0, true, false}, {0, false, false}, {0, true, false}, {0, true, false}, {0, true, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRunControl& rc = b.state.Run;
+        rc.TwoCFailures = 0;  // as at the start
+        rc.TwoCFailedSet = -1;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(i);
+            b.state.SetRecords = {step.bad ? ThreeTargetSet(1, 0.0, 30.0) : ThreeTargetSet()};
+            rc.CurrentSetIndex = step.set;
+            rc.RunState = RunGoOn;
+            if (step.asks) b.dialogs.answer(DlgIgnore, "警告", TwoCRepeatQuestion(AutoTwoCAttempts));
+            const std::size_t asked = b.dialogs.askedCount();
+            Check2C(*b.run, services);
+            EXPECT_EQ(b.dialogs.askedCount() - asked, step.asks ? 1u : 0u);
+            // Measured again unasked; kept when asked and ignored, or when it passed.
+            EXPECT_EQ(b.state.Run.RunState.load(), step.bad && !step.asks ? RunSetAgain : RunGoOn);
+        }
+    }
+    EXPECT_EQ(window.twoC, 0);
+}
+
 TEST_F(SetChecks, NothingToJudgeGivesNoFinding)
 {
     // An empty station, a set with no records, a set of one direction, a set index outside.
