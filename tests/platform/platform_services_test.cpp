@@ -76,6 +76,7 @@ TEST(TestClocks, ManualTimeMovesOnlyWhenAdvancedOrSlept)
 TEST(TestClocks, SkipTimeMovesOnlyBySleepsAndWhileAReplyIsKeptBack)
 {
     SkipClock clock(1000.0, 45000.0);
+    clock.LineAttached();  // as the line's peer does; the peer's part is played below
     const auto realSleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     // Looks until real time has moved the clock to at least ms (bounded, should it never).
     const auto reaches = [&](double ms) {
