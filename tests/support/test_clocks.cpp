@@ -90,8 +90,11 @@ double SkipClock::monotonicMs()
     if ((keptBack_ || !paced_) && lookedLast_) {
         const double until = keptBack_ ? dueMs_ : UntilTheNextRequest;
         const double passed = std::chrono::duration<double, std::milli>(real - lastLook_).count() * speed_;
-        if (elapsedMs_ < until)
+        if (elapsedMs_ < until) {
+            const double was = elapsedMs_;
             elapsedMs_ = std::min(elapsedMs_ + passed, until);
+            realMs_ += elapsedMs_ - was;
+        }
     }
     runLooks_ = lookedLast_ && looker_ == me ? runLooks_ + 1 : 1;
     looker_ = me;
@@ -103,6 +106,12 @@ double SkipClock::monotonicMs()
     }
     if (keptBack_ && elapsedMs_ >= dueMs_) ++looksAtDue_;
     return elapsedMs_;
+}
+
+double SkipClock::RealTimeMs()
+{
+    std::lock_guard lock(mutex_);
+    return realMs_;
 }
 
 double SkipClock::NowMs()

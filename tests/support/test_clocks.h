@@ -94,6 +94,8 @@ public:
     int beeps() const { return beeps_.load(); }
     // From now on a reply kept back lets time pass this many times faster than real time.
     void SetSpeed(double speed);
+    // The part of monotonicMs() that real time made: the time polled, without the sleeps.
+    double RealTimeMs();
 
 private:
     // Under the lock: a reply that never comes is kept back.
@@ -104,6 +106,7 @@ private:
     std::mutex mutex_;
     bool paced_ = false;
     double elapsedMs_ = 0.0;
+    double realMs_ = 0.0;  // of elapsedMs_
     bool keptBack_ = false;
     double dueMs_ = 0.0;
     int looksAtDue_ = 0;  // since the reply was kept back

@@ -157,7 +157,7 @@ void PtyPeer::setPace(ReplyPace* pace)
 void PtyPeer::setBeforeTaking(std::function<void(const std::string& request)> hook)
 {
     std::lock_guard lock(mutex_);
-    beforeTaking_ = std::move(hook);
+    beforeTaking_ = hook ? std::make_shared<std::function<void(const std::string&)>>(std::move(hook)) : nullptr;
 }
 
 void PtyPeer::script(std::initializer_list<PeerAction> actions)
@@ -312,13 +312,13 @@ bool PtyPeer::perform(const PeerAction& action)
 
 void PtyPeer::handle(const std::string& request)
 {
-    std::function<void(const std::string&)> beforeTaking;
+    std::shared_ptr<std::function<void(const std::string&)>> beforeTaking;
     {
         std::lock_guard lock(mutex_);
         beforeTaking = beforeTaking_;
     }
     if (beforeTaking)
-        beforeTaking(request);
+        (*beforeTaking)(request);
     PeerResponder responder;
     ReplyPace* pace;
     {

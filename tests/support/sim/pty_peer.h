@@ -121,7 +121,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     PeerResponder responder_;
-    std::function<void(const std::string&)> beforeTaking_;
+    std::shared_ptr<std::function<void(const std::string&)>> beforeTaking_;  // one, however often it runs
     ReplyPace* pace_ = nullptr;
     std::vector<std::string> requests_;
     std::string received_;
