@@ -72,7 +72,8 @@ private:
 // time does not count against the next reply, the silence also ends once the thread that
 // polled for it sleeps: a driver polls for a reply without sleeping, and sleeps only in its
 // fixed waits, after it has sent its next request. Three looks or more by one thread with
-// no sleep between are a poll; a fixed wait looks at most twice before it sleeps.
+// no sleep between are a poll; a driver's fixed wait looks once before each step it
+// sleeps, and always sleeps its first, however far a silence moved the clock.
 //
 // Pace the simulator or the line's peer with it. A clock no line paces counts real time
 // in every poll, as if every reply were kept back, so a bench that forgot to pace it still
