@@ -173,8 +173,10 @@ void TTheodoliteServer::WaitFixed(int ms, const std::string& caption)
     // The instrument's processing time. Compared on the monotonic clock, slept in short
     // steps rather than spun.
     IClock& clock = Clock();
-    const double deadline = clock.monotonicMs() + ms;
-    for (double now = clock.monotonicMs(); now <= deadline; now = clock.monotonicMs()) {
+    const double start = clock.monotonicMs();
+    const double deadline = start + ms;
+    // From one reading: the first step is always slept, however the clock moves.
+    for (double now = start; now <= deadline; now = clock.monotonicMs()) {
         // A stop does not wait out the instrument's processing time either.
         if (UserAbortHere(false) == TUserAbort::All)
             return;

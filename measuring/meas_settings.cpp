@@ -55,41 +55,43 @@ std::string LimitOutOfRangeNotice(const std::string& meaning)
     return meaning + "必须是0到255的整数!";
 }
 
+std::span<const TLimitBox> LimitBoxes()
+{
+    static constexpr TLimitBox boxes[] = {
+        {"Edit15", &TLimitEdits::Edit15, &TMeasLimits::dirSetCount, "方向测回数"},
+        {"Edit16", &TLimitEdits::Edit16, &TMeasLimits::twoCInSetLimit, "同测回2C互差"},
+        {"Edit17", &TLimitEdits::Edit17, &TMeasLimits::twoCBetweenSetsLimit, "各测回2C互差"},
+        {"Edit20", &TLimitEdits::Edit20, &TMeasLimits::closureLimit, "半测回归零差"},
+        {"Edit19", &TLimitEdits::Edit19, &TMeasLimits::dirBetweenSetsLimit, "各测回方向值互差"},
+        {"Edit21", &TLimitEdits::Edit21, &TMeasLimits::zenSetCount, "竖角测回数"},
+        {"Edit24", &TLimitEdits::Edit24, &TMeasLimits::indexErrorLimit, "同测回指标差互差"},
+        {"Edit23", &TLimitEdits::Edit23, &TMeasLimits::zenBetweenSetsLimit, "各测回竖角互差"},
+        {"Edit25", &TLimitEdits::Edit25, &TMeasLimits::distSetCount, "距离测回数"},
+        {"Edit26", &TLimitEdits::Edit26, &TMeasLimits::distReadingCount, "读数次数"},
+        {"Edit27", &TLimitEdits::Edit27, &TMeasLimits::distSpreadLimit, "读数互差"},
+        {"Edit28", &TLimitEdits::Edit28, &TMeasLimits::distBetweenSetsLimit, "各测回距离互差"},
+        {"Edit5", &TLimitEdits::Edit5, &TMeasLimits::closureThreshold, "归零方向数"},
+    };
+    return boxes;
+}
+
 TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
 {
     TLimitsFromEditsResult result;
     TMeasLimits l{};
-    const struct {
-        const std::string* text;
-        std::uint8_t* target;
-        const char* meaning;
-    } fields[] = {
-        {&e.Edit15, &l.dirSetCount, "方向测回数"},
-        {&e.Edit16, &l.twoCInSetLimit, "同测回2C互差"},
-        {&e.Edit17, &l.twoCBetweenSetsLimit, "各测回2C互差"},
-        {&e.Edit20, &l.closureLimit, "半测回归零差"},
-        {&e.Edit19, &l.dirBetweenSetsLimit, "各测回方向值互差"},
-        {&e.Edit21, &l.zenSetCount, "竖角测回数"},
-        {&e.Edit24, &l.indexErrorLimit, "同测回指标差互差"},
-        {&e.Edit23, &l.zenBetweenSetsLimit, "各测回竖角互差"},
-        {&e.Edit25, &l.distSetCount, "距离测回数"},
-        {&e.Edit26, &l.distReadingCount, "读数次数"},
-        {&e.Edit27, &l.distSpreadLimit, "读数互差"},
-        {&e.Edit28, &l.distBetweenSetsLimit, "各测回距离互差"},
-        {&e.Edit5, &l.closureThreshold, "归零方向数"},
-    };
-    for (const auto& f : fields) {
-        const std::optional<int> v = StrictInt(*f.text);
+    for (const TLimitBox& box : LimitBoxes()) {
+        const std::string& text = e.*box.edit;
+        const std::optional<int> v = StrictInt(text);
         if (!v) {
-            result.error = ConversionErrorText(*f.text);
+            result.error = ConversionErrorText(text);
             return result;
         }
         // A wrapped byte would turn "-1" into a limit of 255: nothing would fail.
         if (*v < 0 || *v > 255) {
-            result.error = LimitOutOfRangeNotice(f.meaning);
+            result.error = LimitOutOfRangeNotice(box.meaning);
             return result;
         }
-        *f.target = static_cast<std::uint8_t>(*v);
+        l.*box.byte = static_cast<std::uint8_t>(*v);
     }
     l.twoCInSetOn = e.CheckBox2 ? 1 : 0;
     l.closureOn = e.CheckBox5 ? 1 : 0;
@@ -101,19 +103,7 @@ TLimitsFromEditsResult LimitsFromEdits(const TLimitEdits& e)
 TLimitEdits LimitsToEdits(const TMeasLimits& l)
 {
     TLimitEdits e;
-    e.Edit15 = ByteText(l.dirSetCount);
-    e.Edit16 = ByteText(l.twoCInSetLimit);
-    e.Edit17 = ByteText(l.twoCBetweenSetsLimit);
-    e.Edit20 = ByteText(l.closureLimit);
-    e.Edit19 = ByteText(l.dirBetweenSetsLimit);
-    e.Edit21 = ByteText(l.zenSetCount);
-    e.Edit24 = ByteText(l.indexErrorLimit);
-    e.Edit23 = ByteText(l.zenBetweenSetsLimit);
-    e.Edit25 = ByteText(l.distSetCount);
-    e.Edit26 = ByteText(l.distReadingCount);
-    e.Edit27 = ByteText(l.distSpreadLimit);
-    e.Edit28 = ByteText(l.distBetweenSetsLimit);
-    e.Edit5 = ByteText(l.closureThreshold);
+    for (const TLimitBox& box : LimitBoxes()) e.*box.edit = ByteText(l.*box.byte);
     e.CheckBox2 = l.twoCInSetOn == 1;
     e.CheckBox5 = l.closureOn == 1;
     e.RadioGroup1 = l.instrumentClass;

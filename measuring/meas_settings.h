@@ -3,7 +3,9 @@
 // presets, and SVYPARAMS.TXT (eight comma lines). The window copies its controls into the
 // plain records below and back, so every conversion here runs without a screen.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,27 +14,39 @@
 
 namespace rondavo {
 
-// The limit page: each edit's text and the two switches and the class group.
+// The limit page: each edit's text and the two switches and the class group. The edits'
+// bytes and meanings: LimitBoxes().
 struct TLimitEdits {
-    std::string Edit15 = "1";   // byte 0  方向测回数
-    std::string Edit16 = "13";  // byte 2  within-set 2C
-    std::string Edit17 = "13";  // byte 3  各测回2C互差
-    std::string Edit20 = "8";   // byte 4  half-set closure
-    std::string Edit19 = "9";   // byte 5  各测回方向值互差
-    std::string Edit21 = "2";   // byte 6  竖角测回数
-    std::string Edit24 = "7";   // byte 7  同测回指标差互差
-    std::string Edit23 = "7";   // byte 8  各测回竖角互差
-    std::string Edit25 = "1";   // byte 9  距离测回数
-    std::string Edit26 = "1";   // byte 10 读数次数
-    std::string Edit27 = "5";   // byte 11 读数互差(mm)
-    std::string Edit28 = "3";   // byte 12 各测回距离互差(mm)
-    std::string Edit5 = "3";    // byte 13 closure threshold
+    std::string Edit15 = "1";
+    std::string Edit16 = "13";
+    std::string Edit17 = "13";
+    std::string Edit20 = "8";
+    std::string Edit19 = "9";
+    std::string Edit21 = "2";
+    std::string Edit24 = "7";
+    std::string Edit23 = "7";
+    std::string Edit25 = "1";
+    std::string Edit26 = "1";
+    std::string Edit27 = "5";
+    std::string Edit28 = "3";
+    std::string Edit5 = "3";
     bool CheckBox2 = false;     // byte 1  同测回2C互差
     bool CheckBox5 = true;      // byte 14 半测回归零差
     int RadioGroup1 = 2;        // byte 15 仪器等级
 
     friend bool operator==(const TLimitEdits&, const TLimitEdits&) = default;
 };
+
+// One tolerance or count box of the limit page: the window's edit of that name, the byte of
+// the record it fills, and its meaning, which a refusal names.
+struct TLimitBox {
+    const char* name;
+    std::string TLimitEdits::*edit;
+    std::uint8_t TMeasLimits::*byte;
+    const char* meaning;
+};
+// The thirteen boxes, in the order they are read.
+std::span<const TLimitBox> LimitBoxes();
 
 // The record from the edits. An edit that is not a whole number gives no record and the
 // platform's conversion message in error; a whole number outside 0..255 gives no record and

@@ -69,19 +69,7 @@ TLimitEdits TLimitPage::ReadEdits() const
 {
     const QObject* f = ctx_.form;
     TLimitEdits e;
-    e.Edit15 = EditText(f, "Edit15");
-    e.Edit16 = EditText(f, "Edit16");
-    e.Edit17 = EditText(f, "Edit17");
-    e.Edit20 = EditText(f, "Edit20");
-    e.Edit19 = EditText(f, "Edit19");
-    e.Edit21 = EditText(f, "Edit21");
-    e.Edit24 = EditText(f, "Edit24");
-    e.Edit23 = EditText(f, "Edit23");
-    e.Edit25 = EditText(f, "Edit25");
-    e.Edit26 = EditText(f, "Edit26");
-    e.Edit27 = EditText(f, "Edit27");
-    e.Edit28 = EditText(f, "Edit28");
-    e.Edit5 = EditText(f, "Edit5");
+    for (const TLimitBox& box : LimitBoxes()) e.*box.edit = EditText(f, box.name);
     e.CheckBox2 = Checked(f, "CheckBox2");
     e.CheckBox5 = Checked(f, "CheckBox5");
     e.RadioGroup1 = classItems_->checkedId();
@@ -91,19 +79,7 @@ TLimitEdits TLimitPage::ReadEdits() const
 void TLimitPage::ShowEdits(const TLimitEdits& e)
 {
     const QObject* f = ctx_.form;
-    SetEditQuiet(f, "Edit15", e.Edit15);
-    SetEditQuiet(f, "Edit16", e.Edit16);
-    SetEditQuiet(f, "Edit17", e.Edit17);
-    SetEditQuiet(f, "Edit20", e.Edit20);
-    SetEditQuiet(f, "Edit19", e.Edit19);
-    SetEditQuiet(f, "Edit21", e.Edit21);
-    SetEditQuiet(f, "Edit24", e.Edit24);
-    SetEditQuiet(f, "Edit23", e.Edit23);
-    SetEditQuiet(f, "Edit25", e.Edit25);
-    SetEditQuiet(f, "Edit26", e.Edit26);
-    SetEditQuiet(f, "Edit27", e.Edit27);
-    SetEditQuiet(f, "Edit28", e.Edit28);
-    SetEditQuiet(f, "Edit5", e.Edit5);
+    for (const TLimitBox& box : LimitBoxes()) SetEditQuiet(f, box.name, e.*box.edit);
     SetCheckQuiet(f, "CheckBox2", e.CheckBox2);
     SetCheckQuiet(f, "CheckBox5", e.CheckBox5);
     // Setting the class must not run its presets: the loaded limits win.

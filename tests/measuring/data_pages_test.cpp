@@ -449,6 +449,29 @@ TEST_F(DataPagesTest, CheckOfAStoredStation)
     EXPECT_TRUE(form->State().SetRecords.empty());
 }
 
+// The check reads the limit page again: a box outside 0..255 is refused with its meaning
+// and nothing is checked, while limits typed and not yet taken are the ones checked with.
+TEST_F(DataPagesTest, TheCheckTakesTheLimitPageAndRefusesABoxOutsideItsRange)
+{
+    LoadCurrentStation();
+    std::vector<int> checkedWith;  // the spread limit of each check made
+    Commands().SetCheckRunner([&](Tmeaschk_frm& w) {
+        checkedWith.push_back(w.Limits().distSpreadLimit);
+        w.close();
+    });
+    SetText(W<QLineEdit>("Edit27"), "-1");
+    dialogs.acknowledge("读数互差必须是0到255的整数!");
+    W<QPushButton>("Button15")->click();
+    EXPECT_TRUE(checkedWith.empty());
+    EXPECT_EQ(form->State().MeasLimits.distSpreadLimit, 5);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+
+    SetText(W<QLineEdit>("Edit27"), "7");
+    W<QPushButton>("Button15")->click();
+    EXPECT_EQ(checkedWith, std::vector<int>{7});
+    EXPECT_EQ(form->State().MeasLimits.distSpreadLimit, 7);
+}
+
 TEST_F(DataPagesTest, ComparisonNeedsTwoCheckedFiles)
 {
     form->SetProjectDir(prj);

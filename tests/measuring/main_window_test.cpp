@@ -279,6 +279,28 @@ TEST_F(MainWindowTest, ANegativeLimitIsRefusedWhereItIsTypedAndNeverReachesTheFi
     EXPECT_EQ(LoadListIfExists(program.file("SVYPARAMS.TXT"))[3], "1,1,5,3");
 }
 
+// Opening a task file as the project takes the limit page as it stands: a box outside
+// 0..255 is refused with its meaning and the record keeps the limits last taken; the file
+// is opened all the same.
+TEST_F(MainWindowTest, OpeningAProjectTakesTheLimitPageAndRefusesABoxOutsideItsRange)
+{
+    auto form = Start();
+    const std::string task = project.file("T1.TSK");
+    std::ofstream(task, std::ios::binary) << "STN_B\r\n1\r\n2,0,0\r\nQ1,100,1.5,1\r\nQ2,100,1.5,1\r\n";
+    SetText(Child<QLineEdit>(form.get(), "Edit27"), "-1");
+    dialogs.acknowledge("读数互差必须是0到255的整数!");
+    form->OpenProject(task);
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(form->State().MeasLimits.distSpreadLimit, 5);
+    EXPECT_EQ(form->State().TaskList.size(), 1u);
+
+    SetText(Child<QLineEdit>(form.get(), "Edit27"), "7");
+    form->OpenProject(task);
+    EXPECT_EQ(form->State().MeasLimits.distSpreadLimit, 7);
+    dialogs.answer(DlgYes);
+    form->close();
+}
+
 TEST_F(MainWindowTest, StationNameIsRepairedWhenTyped)
 {
     auto form = Start();

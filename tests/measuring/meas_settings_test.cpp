@@ -165,26 +165,8 @@ TEST(MeasSettings, LimitEditThatIsNotAWholeNumber)
 // ("-1" was a limit of 255 that nothing broke); 0 and 255 are taken as they stand.
 TEST(MeasSettings, EveryBoxRefusesAValueItsByteCannotHold)
 {
-    const struct {
-        std::string TLimitEdits::*edit;
-        std::uint8_t TMeasLimits::*byte;
-        const char* meaning;
-    } boxes[] = {
-        {&TLimitEdits::Edit15, &TMeasLimits::dirSetCount, "方向测回数"},
-        {&TLimitEdits::Edit16, &TMeasLimits::twoCInSetLimit, "同测回2C互差"},
-        {&TLimitEdits::Edit17, &TMeasLimits::twoCBetweenSetsLimit, "各测回2C互差"},
-        {&TLimitEdits::Edit20, &TMeasLimits::closureLimit, "半测回归零差"},
-        {&TLimitEdits::Edit19, &TMeasLimits::dirBetweenSetsLimit, "各测回方向值互差"},
-        {&TLimitEdits::Edit21, &TMeasLimits::zenSetCount, "竖角测回数"},
-        {&TLimitEdits::Edit24, &TMeasLimits::indexErrorLimit, "同测回指标差互差"},
-        {&TLimitEdits::Edit23, &TMeasLimits::zenBetweenSetsLimit, "各测回竖角互差"},
-        {&TLimitEdits::Edit25, &TMeasLimits::distSetCount, "距离测回数"},
-        {&TLimitEdits::Edit26, &TMeasLimits::distReadingCount, "读数次数"},
-        {&TLimitEdits::Edit27, &TMeasLimits::distSpreadLimit, "读数互差"},
-        {&TLimitEdits::Edit28, &TMeasLimits::distBetweenSetsLimit, "各测回距离互差"},
-        {&TLimitEdits::Edit5, &TMeasLimits::closureThreshold, "归零方向数"},
-    };
-    for (const auto& box : boxes) {
+    ASSERT_EQ(LimitBoxes().size(), 13u);
+    for (const TLimitBox& box : LimitBoxes()) {
         SCOPED_TRACE(box.meaning);
         for (const char* bad : {"-1", "-9", "256", " 300", "-2147483648"}) {
             TLimitEdits e;

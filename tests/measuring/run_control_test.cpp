@@ -328,20 +328,8 @@ TEST(RunControl, ANegativeLimitRefusesTheStartBeforeAnyRequest)
     RunBench b;
     b.Automatic({Set111, Set111});
     b.ui.tags["LblCrntSetNum"] = 2;
-    const struct {
-        std::string rondavo::TLimitEdits::*edit;
-        const char* meaning;
-    } boxes[] = {
-        {&rondavo::TLimitEdits::Edit15, "方向测回数"},   {&rondavo::TLimitEdits::Edit16, "同测回2C互差"},
-        {&rondavo::TLimitEdits::Edit17, "各测回2C互差"}, {&rondavo::TLimitEdits::Edit20, "半测回归零差"},
-        {&rondavo::TLimitEdits::Edit19, "各测回方向值互差"}, {&rondavo::TLimitEdits::Edit21, "竖角测回数"},
-        {&rondavo::TLimitEdits::Edit24, "同测回指标差互差"}, {&rondavo::TLimitEdits::Edit23, "各测回竖角互差"},
-        {&rondavo::TLimitEdits::Edit25, "距离测回数"},   {&rondavo::TLimitEdits::Edit26, "读数次数"},
-        {&rondavo::TLimitEdits::Edit27, "读数互差"},     {&rondavo::TLimitEdits::Edit28, "各测回距离互差"},
-        {&rondavo::TLimitEdits::Edit5, "归零方向数"},
-    };
     const std::size_t requests = b.station->requests().size();
-    for (const auto& box : boxes) {
+    for (const rondavo::TLimitBox& box : rondavo::LimitBoxes()) {
         SCOPED_TRACE(box.meaning);
         const rondavo::TLimitEdits designed = b.ui.limits;
         b.ui.limits.*box.edit = "-1";

@@ -421,15 +421,24 @@ struct SilentTurnBench {
     }
 
     double Now() { return b.clock->monotonicMs(); }
+    // The time the run's clock was polled, without its fixed waits.
+    double Polled() { return b.skip.RealTimeMs(); }
 
-    // The silence goes on in real time: what ends the wait at once has the whole time-out
-    // (3 s) of it to do so, however slow the machine, and what waits for the time-out
-    // cannot pass for it.
-    void InRealTime() { b.skip.SetSpeed(1.0); }
+    // From the silent turn's start its time passes at a twentieth of real time: what ends
+    // the wait at once has 3 s of real time for the 150 ms of polling it is given on the
+    // clock, however slow the machine, while one that waits for the reply time-out (3 s)
+    // polls for all of it, a minute of real time. Set before the start.
+    void SlowTheSilence()
+    {
+        b.station->peer().setBeforeTaking([this](const std::string& request) {
+            if (request.rfind("%R1Q,9027:", 0) == 0 && ++turnsTaken > skip) b.skip.SetSpeed(0.05);
+        });
+    }
 
     const CleanRun& clean;
     RunBench b{true};
     std::size_t skip = 0;
+    std::size_t turnsTaken = 0;  // on the line's thread
 };
 
 }  // namespace
@@ -439,13 +448,13 @@ TEST(RunEndsASilentTurn, StopEndsTheWaitAtOnceAndSavesTheFinishedSet)
     SilentTurnBench t(true);
     t.b.dialogs.acknowledge(rondavo::UnfinishedSetNotice(2));
     t.b.dialogs.acknowledge("完成任务!");
+    t.SlowTheSilence();
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
-    t.InRealTime();
-    const double pressed = t.Now();
+    const double pressed = t.Polled();
     t.b.run->btnSVYClick();  // "暂停": the turn is within its time and goes on
     t.b.run->btnStopSVYClick();
     // Far below the reply time-out (3 s), let alone the turn bound.
-    EXPECT_LT(t.Now() - pressed, 3000.0);
+    EXPECT_LT(t.Polled() - pressed, 150.0);
     EXPECT_FALSE(t.b.run->RunExists());
     EXPECT_EQ(t.b.state.DataSaved, 1);
     EXPECT_EQ(TimesAside(FileLines(t.b.RunFolder() + "/STN_A.B1")), t.clean.b1);
@@ -457,11 +466,11 @@ TEST(RunEndsASilentTurn, StopEndsTheWaitAtOnceAndSavesTheFinishedSet)
 TEST(RunEndsASilentTurn, ClosingTheWindowEndsTheWaitAtOnce)
 {
     SilentTurnBench t(true);
+    t.SlowTheSilence();
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
-    t.InRealTime();
-    const double pressed = t.Now();
+    const double pressed = t.Polled();
     t.b.run->CloseRun();
-    EXPECT_LT(t.Now() - pressed, 3000.0);
+    EXPECT_LT(t.Polled() - pressed, 150.0);
     EXPECT_FALSE(t.b.run->RunExists());
     EXPECT_TRUE(t.b.dialogs.asked().empty());  // no notice, no question
 }

@@ -76,6 +76,7 @@ TEST(TestClocks, ManualTimeMovesOnlyWhenAdvancedOrSlept)
 TEST(TestClocks, SkipTimeMovesOnlyBySleepsAndWhileAReplyIsKeptBack)
 {
     SkipClock clock(1000.0, 45000.0);
+    clock.LineAttached();  // as the line's peer does; the peer's part is played below
     const auto realSleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     // Looks until real time has moved the clock to at least ms (bounded, should it never).
     const auto reaches = [&](double ms) {
@@ -110,6 +111,33 @@ TEST(TestClocks, SkipTimeMovesOnlyBySleepsAndWhileAReplyIsKeptBack)
     EXPECT_EQ(clock.monotonicMs(), answered);
     clock.beep();
     EXPECT_EQ(clock.beeps(), 1);
+}
+
+// A reply that never comes counts while it is polled, and only until the thread that
+// polled for it sleeps (on to its next request, however late the line takes that): a look
+// and a sleep before the poll (a fixed wait) or another thread's sleep end nothing.
+TEST(TestClocks, ASilenceEndsOnceTheThreadThatPolledItSleeps)
+{
+    SkipClock clock(1000.0, 45000.0);
+    clock.LineAttached();
+    const auto realSleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    // Looks after some real time; true when the clock moved since the look before.
+    const auto moves = [&] {
+        const double before = clock.monotonicMs();
+        realSleep();
+        return clock.monotonicMs() > before;
+    };
+    clock.KeepBack(sim::ReplyPace::UntilTheNextRequest);
+    clock.monotonicMs();
+    clock.monotonicMs();
+    clock.sleepMs(20);
+    EXPECT_TRUE(moves());
+    EXPECT_TRUE(moves());  // the poll
+    std::thread([&] { clock.sleepMs(1); }).join();
+    EXPECT_TRUE(moves());
+    clock.sleepMs(1);
+    EXPECT_FALSE(moves());
+    EXPECT_FALSE(moves());
 }
 
 TEST(TestClocks, FastTimeRunsAtItsSpeed)

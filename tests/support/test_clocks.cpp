@@ -86,14 +86,32 @@ double SkipClock::monotonicMs()
 {
     std::lock_guard lock(mutex_);
     const auto real = std::chrono::steady_clock::now();
-    if (keptBack_ && lookedLast_ && elapsedMs_ < dueMs_) {
+    const std::thread::id me = std::this_thread::get_id();
+    if ((keptBack_ || !paced_) && lookedLast_) {
+        const double until = keptBack_ ? dueMs_ : UntilTheNextRequest;
         const double passed = std::chrono::duration<double, std::milli>(real - lastLook_).count() * speed_;
-        elapsedMs_ = std::min(elapsedMs_ + passed, dueMs_);
+        if (elapsedMs_ < until) {
+            const double was = elapsedMs_;
+            elapsedMs_ = std::min(elapsedMs_ + passed, until);
+            realMs_ += elapsedMs_ - was;
+        }
     }
+    runLooks_ = lookedLast_ && looker_ == me ? runLooks_ + 1 : 1;
+    looker_ = me;
     lastLook_ = real;
-    lookedLast_ = keptBack_;
+    lookedLast_ = true;
+    if (Silent() && !polled_ && runLooks_ >= 3) {
+        polled_ = true;
+        poller_ = me;
+    }
     if (keptBack_ && elapsedMs_ >= dueMs_) ++looksAtDue_;
     return elapsedMs_;
+}
+
+double SkipClock::RealTimeMs()
+{
+    std::lock_guard lock(mutex_);
+    return realMs_;
 }
 
 double SkipClock::NowMs()
@@ -105,7 +123,14 @@ double SkipClock::NowMs()
 void SkipClock::sleepMs(int ms)
 {
     std::lock_guard lock(mutex_);
+    // The driver has stopped polling for what never comes: it is on to its next request,
+    // however late the line takes it.
+    if (Silent() && polled_ && poller_ == std::this_thread::get_id()) {
+        keptBack_ = false;
+        polled_ = false;
+    }
     lookedLast_ = false;
+    runLooks_ = 0;
     if (ms > 0)
         elapsedMs_ += ms;
 }
@@ -122,6 +147,17 @@ void SkipClock::SetSpeed(double speed)
         speed_ = speed;
 }
 
+void SkipClock::LineAttached()
+{
+    std::lock_guard lock(mutex_);
+    paced_ = true;
+}
+
+bool SkipClock::Silent() const
+{
+    return keptBack_ && dueMs_ == UntilTheNextRequest;
+}
+
 void SkipClock::KeepBack(double dueMs)
 {
     std::lock_guard lock(mutex_);
@@ -129,6 +165,8 @@ void SkipClock::KeepBack(double dueMs)
     dueMs_ = dueMs;
     looksAtDue_ = 0;
     lookedLast_ = false;
+    runLooks_ = 0;
+    polled_ = false;
 }
 
 bool SkipClock::Reached(double dueMs)
@@ -144,4 +182,5 @@ void SkipClock::Answered()
     std::lock_guard lock(mutex_);
     keptBack_ = false;
     lookedLast_ = false;
+    polled_ = false;
 }

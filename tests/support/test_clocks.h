@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 // Time stands still until the test advances it; sleepMs advances it at once. For logic
 // that waits only through the clock (no port).
@@ -64,8 +65,19 @@ private:
 // for the reply, not the way to it. A late reply is sent once the clock's user has looked
 // at it twice at the due time, so the driver has compared that time with its time-out
 // before the reply comes: a time-out before it is always reached first, one after it
-// never. Pace the simulator or the line's peer with it; it otherwise stands still between
-// sleeps.
+// never.
+//
+// A reply that never comes (silence, a reply cut short) is kept back until the line takes
+// the next request, which a slow machine may do long after the driver sent it. So that
+// time does not count against the next reply, the silence also ends once the thread that
+// polled for it sleeps: a driver polls for a reply without sleeping, and sleeps only in its
+// fixed waits, after it has sent its next request. Three looks or more by one thread with
+// no sleep between are a poll; a driver's fixed wait looks once before each step it
+// sleeps, and always sleeps its first, however far a silence moved the clock.
+//
+// Pace the simulator or the line's peer with it. A clock no line paces counts real time
+// in every poll, as if every reply were kept back, so a bench that forgot to pace it still
+// runs into its time-outs instead of waiting for ever.
 class SkipClock : public IClock, public sim::ReplyPace {
 public:
     explicit SkipClock(double speed = 20.0, double startDays = 45000.5);
@@ -74,6 +86,7 @@ public:
     void sleepMs(int ms) override;
     void beep() override;
 
+    void LineAttached() override;
     double NowMs() override;
     void KeepBack(double dueMs) override;
     bool Reached(double dueMs) override;
@@ -82,16 +95,27 @@ public:
     int beeps() const { return beeps_.load(); }
     // From now on a reply kept back lets time pass this many times faster than real time.
     void SetSpeed(double speed);
+    // The part of monotonicMs() that real time made: the time polled, without the sleeps.
+    double RealTimeMs();
 
 private:
+    // Under the lock: a reply that never comes is kept back.
+    bool Silent() const;
+
     double speed_;
     const double startDays_;
     std::mutex mutex_;
+    bool paced_ = false;
     double elapsedMs_ = 0.0;
+    double realMs_ = 0.0;  // of elapsedMs_
     bool keptBack_ = false;
     double dueMs_ = 0.0;
     int looksAtDue_ = 0;  // since the reply was kept back
-    bool lookedLast_ = false;  // the user's last use was a look, since the reply was kept back
+    bool lookedLast_ = false;  // the clock's last use was a look, since a reply was last kept back
     std::chrono::steady_clock::time_point lastLook_;
+    std::thread::id looker_;  // of the last look
+    int runLooks_ = 0;        // the looker's looks in a row, with no sleep between
+    bool polled_ = false;     // the silence kept back was polled for, by poller_
+    std::thread::id poller_;
     std::atomic<int> beeps_{0};
 };

@@ -146,8 +146,18 @@ void PtyPeer::setResponder(PeerResponder responder)
 
 void PtyPeer::setPace(ReplyPace* pace)
 {
+    {
+        std::lock_guard lock(mutex_);
+        pace_ = pace;
+    }
+    if (pace)
+        pace->LineAttached();
+}
+
+void PtyPeer::setBeforeTaking(std::function<void(const std::string& request)> hook)
+{
     std::lock_guard lock(mutex_);
-    pace_ = pace;
+    beforeTaking_ = hook ? std::make_shared<std::function<void(const std::string&)>>(std::move(hook)) : nullptr;
 }
 
 void PtyPeer::script(std::initializer_list<PeerAction> actions)
@@ -302,6 +312,13 @@ bool PtyPeer::perform(const PeerAction& action)
 
 void PtyPeer::handle(const std::string& request)
 {
+    std::shared_ptr<std::function<void(const std::string&)>> beforeTaking;
+    {
+        std::lock_guard lock(mutex_);
+        beforeTaking = beforeTaking_;
+    }
+    if (beforeTaking)
+        (*beforeTaking)(request);
     PeerResponder responder;
     ReplyPace* pace;
     {

@@ -82,6 +82,9 @@ public:
     // The test clock the line keeps time with; set it before the first request, and let it
     // outlive the peer. nullptr: real time.
     void setPace(ReplyPace* pace);
+    // Runs on the line's thread before each request is taken (recorded, answered, and told
+    // to the pace): a slow machine's delay where the test wants it.
+    void setBeforeTaking(std::function<void(const std::string& request)> hook);
     // Shorthand: answer from these actions in order, then stay silent.
     void script(std::initializer_list<PeerAction> actions);
 
@@ -118,6 +121,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     PeerResponder responder_;
+    std::shared_ptr<std::function<void(const std::string&)>> beforeTaking_;  // one, however often it runs
     ReplyPace* pace_ = nullptr;
     std::vector<std::string> requests_;
     std::string received_;

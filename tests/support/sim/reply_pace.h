@@ -4,6 +4,7 @@
 // of a late reply or of the instrument's mechanics) and when that is over; the clock can
 // then let time pass only while a reply is kept back, so a reply that comes is never
 // overdue however slow the machine, and silence still runs into the driver's time-out.
+// A clock no line paces cannot know when that is, and must not stand still for it.
 
 #include <limits>
 
@@ -14,6 +15,9 @@ public:
     static constexpr double UntilTheNextRequest = std::numeric_limits<double>::infinity();
 
     virtual ~ReplyPace() = default;
+    // A line keeps time with the clock from now on (told once it is set, before its first
+    // request).
+    virtual void LineAttached() = 0;
     // The clock's monotonic time in ms, looked at by the line (not by the clock's user).
     virtual double NowMs() = 0;
     // From now on the instrument keeps its reply back until the clock reaches dueMs.
