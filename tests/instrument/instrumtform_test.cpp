@@ -110,9 +110,11 @@ protected:
     // mechanical times are on it.
     void UseSkipClock(double speed)
     {
-        skip = std::make_unique<SkipClock>(speed);
-        station.PaceWith(skip.get());
-        clock = skip.get();
+        // The simulator is paced by the new clock before an earlier one goes.
+        auto next = std::make_unique<SkipClock>(speed);
+        station.PaceWith(next.get());
+        clock = next.get();
+        skip = std::move(next);
     }
 
     std::unique_ptr<SkipClock> skip;  // outlives the simulator it paces
