@@ -140,6 +140,7 @@ int TmeasWorker::Execute()
         // in the checks and the station values.
         run.OnUi([&] {
             if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+            UpdateSetBackupStatuses(state);
             rc.OpenSetRecord = -1;
         });
     };

@@ -5,6 +5,7 @@
 #include "foundation/angles.h"
 #include "foundation/number_text.h"
 #include "measuring/meas_run.h"
+#include "measuring/run_files.h"
 #include "measuring/target_measure.h"
 #include "records/observation_views.h"
 #include "records/remeasure_selection.h"
@@ -100,6 +101,7 @@ void OfferWindowEdits(TMeasRun& run, const TSetCheckServices& services)
     }
     if (run.Dialogs().ask(WarningCaption, TakeEditsQuestion, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
     s.SetRecords = edited;
+    UpdateSetBackupStatuses(s);
 }
 
 }  // namespace
@@ -183,6 +185,7 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     // window could not read back whole leaves the run's own records.
     if (check.CheckStationData.size() == s.SetRecords.size()) {
         s.SetRecords = check.CheckStationData;
+        UpdateSetBackupStatuses(s);
         // The same station's sets, as edited; they keep the station they belong to.
         if (Trim(s.SetRecordsStation).empty() && !s.StationPoints.empty()) s.SetRecordsStation = Trim(s.StationPoints[0]);
     } else {
