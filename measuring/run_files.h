@@ -60,7 +60,7 @@ void BackupSet(TMeasRun& run);
 // A set is backed up before the wait and the checks after it, which may still discard it,
 // and the check window's edits may change it later: the set status in each backup of the
 // run is brought to its record's, so that a restore never counts a set the station file
-// holds as discarded. Nothing else of a backup changes.
+// holds as discarded. Nothing else of a backup changes. For use while the run goes on.
 void UpdateSetBackupStatuses(TRondavoState& state);
 void AutoStationName(TMeasRun& run);
 // Resets the measuring page and reports the end. DataSaved stays as the last write of the
