@@ -38,6 +38,11 @@ TEST(StationNameRule, NamesTheFilesCannotCarry)
         {".STN_A.tmp", ""},  // a dot file of the user's own, not a temporary
         {".STN_A.save-0123456789abcdef.tmp", StationNameLikeSaveTemp},
         {".测站.save-fedcba9876543210.tmp", StationNameLikeSaveTemp},
+        // "备/用" would take the '_' off the station file's extension.
+        {".STN_A.save-0123456789abcdef.tmp_", StationNameLikeSaveTemp},
+        {".测站.save-fedcba9876543210.tmp_", StationNameLikeSaveTemp},
+        {".STN_A.save-0123456789abcdef.tmp__", ""},
+        {"STN_A.save-0123456789abcdef.tmp_", ""},
         {".", StationNameNoFileName},
         {"..", StationNameNoFileName},
         {std::string(246, 'A'), ""},
