@@ -9,6 +9,7 @@
 
 #include "foundation/file_replace.h"
 #include "measuring/station_name_rule.h"
+#include "tests/measuring/run_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace rondavo;
@@ -77,4 +78,22 @@ TEST(StationNameRule, TheLongestNameAdmittedIsWrittenAndOneByteMoreIsNot)
     bool refused = false;
     for (const std::string& name : RunFileNames(more)) refused = refused || !ReplaceFileBytes(dir.file(name), "x");
     EXPECT_TRUE(refused);
+}
+
+// At "开始": the station file "备/用" would rename into a save temporary's form is refused
+// before the instrument is asked anything and before any folder or file is made.
+TEST(StationNameRule, TheStartRefusesANameSettingAsideTurnsIntoATemporary)
+{
+    const std::string name = ".STN_A.save-0123456789abcdef.tmp_";
+    const TarrList sets = {{"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"}};
+    runtest::RunBench b;
+    b.Automatic(sets);
+    b.Plan(sets, name);
+    b.dialogs.acknowledge(StationNameLikeSaveTemp);
+    b.run->btnSVYClick();
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_TRUE(b.station->requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY")));
+    EXPECT_EQ(b.dialogs.askedCount(), 1u);
 }
