@@ -82,7 +82,9 @@ std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationP
 
 bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status)
 {
-    const auto mark = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty() && l[0] == '='; });
+    // Line 0 is the station name, which may itself begin with '='.
+    if (lines.empty()) return false;
+    const auto mark = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return !l.empty() && l[0] == '='; });
     if (mark == lines.end() || mark + 1 == lines.end()) return false;
     std::vector<std::string> fields = SplitToList(*(mark + 1), ',');
     if (fields.empty()) return false;

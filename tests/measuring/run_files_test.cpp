@@ -164,6 +164,10 @@ TEST(RunFiles, SetBackupStatusesFollowTheirRecords)
     std::vector<std::string> noSet = {"STN_A", "1:P1"};
     EXPECT_FALSE(ReplaceSetLineStatus(noSet, StatusDiscarded));
     EXPECT_EQ(noSet, (std::vector<std::string>{"STN_A", "1:P1"}));
+    // The station line is no set mark, whatever the name.
+    std::vector<std::string> named = {"=1", "1:P1", "=1", "0,0.0000,,,,", "+1,1,0,0"};
+    EXPECT_TRUE(ReplaceSetLineStatus(named, StatusDiscarded));
+    EXPECT_EQ(named, (std::vector<std::string>{"=1", "1:P1", "=1", "255,0.0000,,,,", "+1,1,0,0"}));
 }
 
 // A set is backed up before the wait and the checks after it. "测回取消" or "测回重测" in a
