@@ -161,6 +161,12 @@ void UpdateSetBackupStatuses(TRondavoState& state)
     }
 }
 
+void DiscardCurrentSet(TMeasRun& run)
+{
+    if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+    UpdateSetBackupStatuses(run.State());
+}
+
 void AutoStationName(TMeasRun& run)
 {
     TRondavoState& s = run.State();

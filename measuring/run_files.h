@@ -62,6 +62,8 @@ void BackupSet(TMeasRun& run);
 // run is brought to its record's, so that a restore never counts a set the station file
 // holds as discarded. Nothing else of a backup changes. For use while the run goes on.
 void UpdateSetBackupStatuses(TRondavoState& state);
+// Marks the current set discarded, in its backup too.
+void DiscardCurrentSet(TMeasRun& run);
 void AutoStationName(TMeasRun& run);
 // Resets the measuring page and reports the end. DataSaved stays as the last write of the
 // station file left it, so a failed write is tried again when the window closes.
