@@ -15,6 +15,12 @@
 
 namespace rondavo {
 
+// A set backup of the current run and the set record it was written of.
+struct TSetBackupFile {
+    int record = -1;
+    std::string path;
+};
+
 struct TRondavoState {
     std::string ProgramDir;           // where SVYPARAMS.TXT, instParam.txt and INSTLIB.TXT live
 
@@ -27,6 +33,7 @@ struct TRondavoState {
     std::string ProjectDir;           // empty until a project is chosen
     std::string CurrentStationFile;   // station file last written
     std::string TaskDir;              // the current run's backup folder
+    std::vector<TSetBackupFile> SetBackups;  // the set backups written in TaskDir
     std::string CheckedStationFile;   // station file last opened in the station check
 
     std::string StationName;          // at most 255 bytes

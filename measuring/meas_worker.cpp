@@ -139,7 +139,7 @@ int TmeasWorker::Execute()
         // An abandoned or cancelled attempt keeps its readings in the file but takes no part
         // in the checks and the station values.
         run.OnUi([&] {
-            if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+            DiscardCurrentSet(run);
             rc.OpenSetRecord = -1;
         });
     };

@@ -80,6 +80,19 @@ std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationP
     return lines;
 }
 
+bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status)
+{
+    // Line 0 is the station name, which may itself begin with '='.
+    if (lines.empty()) return false;
+    const auto mark = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return !l.empty() && l[0] == '='; });
+    if (mark == lines.end() || mark + 1 == lines.end()) return false;
+    std::vector<std::string> fields = SplitToList(*(mark + 1), ',');
+    if (fields.empty()) return false;
+    fields[0] = IntText(status);
+    *(mark + 1) = JoinList(fields, ",");
+    return true;
+}
+
 std::string RunProjectDir(TMeasRun& run)
 {
     TRondavoState& s = run.State();
@@ -106,6 +119,7 @@ void CreateBackup(TMeasRun& run)
     const bool made = !folder.empty() && fs::create_directory(folder, ec) && !ec;
     if (!made) run.Dialogs().notice("", BackupFailedNotice);
     s.TaskDir = folder;
+    s.SetBackups.clear();
     if (day.empty()) return;
     if (read.state == TFileRead::Unreadable) {
         // Written from nothing, the history would lose the day's earlier runs.
@@ -130,7 +144,27 @@ void BackupSet(TMeasRun& run)
     if (!set) return;
     const std::string path = FreeSetBackupPath(s.TaskDir, StationComponent(s.StationName, run.Clock().now()));
     // A backup that cannot be written is not reported; the station file still follows.
-    if (!path.empty()) WriteLinesFile(path, SetBackupLines(s.StationPoints, *set, run.Control().CurrentSetIndex));
+    if (!path.empty() && WriteLinesFile(path, SetBackupLines(s.StationPoints, *set, run.Control().CurrentSetIndex)))
+        s.SetBackups.push_back({static_cast<int>(s.SetRecords.size()) - 1, path});
+}
+
+void UpdateSetBackupStatuses(TRondavoState& state)
+{
+    for (const TSetBackupFile& backup : state.SetBackups) {
+        if (backup.record < 0 || backup.record >= static_cast<int>(state.SetRecords.size())) continue;
+        TFileLines read = ReadLinesFile(backup.path);
+        if (read.state != TFileRead::Read) continue;
+        std::vector<std::string> lines = read.lines;
+        if (!ReplaceSetLineStatus(lines, state.SetRecords[static_cast<std::size_t>(backup.record)].status)) continue;
+        // Written only when the status changed: the other backups keep their files untouched.
+        if (lines != read.lines) WriteLinesFile(backup.path, lines);
+    }
+}
+
+void DiscardCurrentSet(TMeasRun& run)
+{
+    if (Tgeneral1Set* set = run.CurrentSet()) set->status = StatusDiscarded;
+    UpdateSetBackupStatuses(run.State());
 }
 
 void AutoStationName(TMeasRun& run)

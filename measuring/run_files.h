@@ -42,6 +42,10 @@ std::string FreeSetBackupPath(const std::string& taskDir, const std::string& com
 std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationPoints, const Tgeneral1Set& set,
                                         int setIndex);
 
+// The backup's lines with the status of its set line made status; false when they hold
+// no set line.
+bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status);
+
 // ---- steps of the run (UI thread)
 
 // The project folder the run writes into: with none chosen yet the program's folder
@@ -53,6 +57,13 @@ std::string RunProjectDir(TMeasRun& run);
 void CreateBackup(TMeasRun& run);
 void BackupInstrumentInfo(TMeasRun& run);
 void BackupSet(TMeasRun& run);
+// A set is backed up before the wait and the checks after it, which may still discard it,
+// and the check window's edits may change it later: the set status in each backup of the
+// run is brought to its record's, so that a restore never counts a set the station file
+// holds as discarded. Nothing else of a backup changes. For use while the run goes on.
+void UpdateSetBackupStatuses(TRondavoState& state);
+// Marks the current set discarded, in its backup too.
+void DiscardCurrentSet(TMeasRun& run);
 void AutoStationName(TMeasRun& run);
 // Resets the measuring page and reports the end. DataSaved stays as the last write of the
 // station file left it, so a failed write is tried again when the window closes.

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/file_replace.h"
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "measuring/station_list.h"
 
@@ -43,16 +45,31 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-int ToggleSetAside(const std::string& folder, const std::vector<std::string>& fileNames)
+bool SetAsideGivesSaveTemp(const std::string& fileName)
+{
+    return IsReplacementTempName(SetAsideName(fileName));
+}
+
+int ToggleSetAside(const std::string& folder, const std::vector<std::string>& fileNames,
+                   std::vector<std::string>* refused)
 {
     if (folder.empty()) return 0;
     int renamed = 0;
     for (const std::string& name : fileNames) {
         const std::string safe = SafeFileNameComponent(name);
         if (safe.empty() || safe != name) continue;
+        if (SetAsideGivesSaveTemp(name)) {
+            if (refused) refused->push_back(name);
+            continue;
+        }
         if (RenameNoReplace(JoinPath(folder, name, ""), JoinPath(folder, SetAsideName(name), ""))) ++renamed;
     }
     return renamed;
+}
+
+std::string SetAsideRefusedNotice(const std::vector<std::string>& fileNames)
+{
+    return "改名后会与保存文件时用的临时文件同形，被当作残留文件删除，以下文件没有改名：\r" + JoinList(fileNames, "\r");
 }
 
 }  // namespace rondavo

@@ -5,6 +5,7 @@
 #include "foundation/angles.h"
 #include "foundation/number_text.h"
 #include "measuring/meas_run.h"
+#include "measuring/run_files.h"
 #include "measuring/target_measure.h"
 #include "records/observation_views.h"
 #include "records/remeasure_selection.h"
@@ -100,6 +101,9 @@ void OfferWindowEdits(TMeasRun& run, const TSetCheckServices& services)
     }
     if (run.Dialogs().ask(WarningCaption, TakeEditsQuestion, DlgType::Confirmation, DlgYesNo) != DlgYes) return;
     s.SetRecords = edited;
+    // The run's backups follow a set discarded or taken back here; outside a run the
+    // records need not be those its backups were written of.
+    if (run.Control().RunExists()) UpdateSetBackupStatuses(s);
 }
 
 }  // namespace
@@ -183,6 +187,7 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     // window could not read back whole leaves the run's own records.
     if (check.CheckStationData.size() == s.SetRecords.size()) {
         s.SetRecords = check.CheckStationData;
+        if (run.Control().RunExists()) UpdateSetBackupStatuses(s);
         // The same station's sets, as edited; they keep the station they belong to.
         if (Trim(s.SetRecordsStation).empty() && !s.StationPoints.empty()) s.SetRecordsStation = Trim(s.StationPoints[0]);
     } else {

@@ -6,6 +6,7 @@
 #include "foundation/number_text.h"
 #include "measuring/run_files.h"
 #include "measuring/run_paths.h"
+#include "measuring/set_aside_rename.h"
 #include "measuring/task_file.h"
 
 namespace rondavo {
@@ -36,7 +37,8 @@ std::string StationNameFileRefusal(const std::string& stationName)
     if (names.empty()) return StationNameNoFileName;
     std::size_t longest = 0;
     for (const std::string& name : names) {
-        if (IsReplacementTempName(name)) return StationNameLikeSaveTemp;
+        // "备/用" renames the station's files as well.
+        if (IsReplacementTempName(name) || SetAsideGivesSaveTemp(name)) return StationNameLikeSaveTemp;
         longest = std::max({longest, name.size(), ReplacementTempName(name).size()});
     }
     if (longest <= FileNameMaxBytes) return {};

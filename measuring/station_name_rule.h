@@ -3,8 +3,8 @@
 // its numbered copies in SURVEY, the run folder, the set backups and the task files, and
 // the save temporary of each of them. A name one of these cannot be is otherwise found out
 // only by a save that fails in the middle of the run, when the readings are in memory
-// alone; and a name of the temporaries' own form is taken for a leftover and deleted by a
-// later save.
+// alone; and a name of the temporaries' own form, or one that "备/用" turns into it, is
+// taken for a leftover and deleted by a later save.
 
 #include <cstddef>
 #include <string>

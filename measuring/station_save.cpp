@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "foundation/date_time.h"
+#include "foundation/file_replace.h"
 #include "foundation/number_text.h"
 #include "instrument/theodolite_server.h"
 #include "measuring/name_text.h"
@@ -66,7 +67,9 @@ std::string StationFilePath(TRondavoState& state, char ext, const std::string& b
     if (name.empty()) name = Trim(stationEdit);
     std::string component = StationFileComponent(name);
     if (component.empty()) component = DateStamp(now, true);
-    return FreeStationFilePath(survey, component, ext);
+    const std::string path = FreeStationFilePath(survey, component, ext);
+    // A later save in SURVEY would take a file of that form for its own leftover and delete it.
+    return IsReplacementTempName(path) ? std::string() : path;
 }
 
 bool WriteStationFile(TRondavoState& state, const std::string& path, const TstnHeader& header)

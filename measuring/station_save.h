@@ -34,7 +34,8 @@ TStationPageTexts ApplyStationHeader(TTheodoliteServer* driver, const TstnHeader
 // the project folder (changedProject is then set, so the window can show it). The name is
 // baseName, else StationName, else the trimmed station editor, else today's date (also when
 // the name cannot be a file-name component); ext, when not 0, adds "." + ext; a taken name
-// gets the first free number. Empty when even the program folder is unknown.
+// gets the first free number. Empty when even the program folder is unknown, and when the
+// file would have a save temporary's form (a name written by an older build).
 std::string StationFilePath(TRondavoState& state, char ext, const std::string& baseName,
                             const std::string& stationEdit, double now, bool* changedProject = nullptr);
 

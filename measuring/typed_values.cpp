@@ -3,6 +3,7 @@
 #include "foundation/number_text.h"
 #include "measuring/instrument_controls.h"
 #include "measuring/meas_run.h"
+#include "measuring/station_name_probe.h"
 #include "measuring/station_name_rule.h"
 #include "measuring/task_file.h"
 #include "measuring/typed_weather.h"
@@ -45,9 +46,14 @@ bool StationNameRefused(TMeasRun& run)
     const std::string box = run.Ui().Text(ui_names::StationBox);
     std::string refusal = StationNameEmpty;
     if (!IsBlankText(box)) {
-        // The name the run's files are going to carry (AutoStationName).
-        const std::string& held = run.State().StationName;
-        refusal = StationNameFileRefusal(held.empty() ? StationNameFromText(Trim(box)) : held);
+        // The name the run's files are going to carry (AutoStationName), in the folder they
+        // are going to (RunProjectDir, which chooses the program's folder only once the run
+        // starts).
+        const TRondavoState& s = run.State();
+        const std::string name = s.StationName.empty() ? StationNameFromText(Trim(box)) : s.StationName;
+        refusal = StationNameFileRefusal(name);
+        if (refusal.empty())
+            refusal = StationNameFolderRefusal(s.ProjectDir.empty() ? s.ProgramDir : s.ProjectDir, name, run.Clock().now());
     }
     if (refusal.empty()) return false;
     run.Dialogs().notice("", refusal);

@@ -50,7 +50,8 @@ bool RunValuesRefused(TMeasRun& run);
 
 // "开始": the station box (cmb_stnname) read from the run's window; the notice is shown and
 // true returned when it is empty or blank, or when the name the run would use cannot become
-// every file of the run (StationNameFileRefusal).
+// every file of the run (StationNameFileRefusal) or the project folder cannot hold them
+// (StationNameFolderRefusal).
 bool StationNameRefused(TMeasRun& run);
 
 // The notice for the first row whose prism height is no number ("2行棱镜高必须是数字!"),

@@ -130,8 +130,10 @@ void TDataPage::CheckBox9Click()
 
 void TDataPage::Button33Click()
 {
-    ToggleSetAside(SurveyFolder(), CheckedNames());
+    std::vector<std::string> refused;
+    ToggleSetAside(SurveyFolder(), CheckedNames(), &refused);
     FillStationList(showAll_->isChecked(), true);
+    if (!refused.empty()) ctx_.dialogs->notice("", SetAsideRefusedNotice(refused));
 }
 
 void TDataPage::UpdateSelectionLabel()

@@ -16,6 +16,7 @@
 
 #include "measuring/set_checks.h"
 #include "measuring/ui/run_check_window.h"
+#include "records/backup_restore.h"
 #include "records/station_file_reader.h"
 #include "records/ui/meas_check_form.h"
 #include "tests/measuring/qt_app.h"
@@ -156,6 +157,27 @@ TEST(CheckWindowEdits, LimitCheckWindowWrittenBackAsksWhetherToTakeTheEdits)
         EXPECT_EQ(file[1].status, expected);
         EXPECT_EQ(file[1].targets.size(), 3u);  // the readings stay either way
     }
+}
+
+// Set 2 discarded in the limit check's window and taken: its backup, written before the
+// check, is marked discarded too, so the station rebuilt from the run folder ("备复") counts
+// set 1 alone, as the station file does.
+TEST(CheckWindowEdits, ASetDiscardedInTheWindowAndTakenIsDiscardedInItsBackup)
+{
+    EditRun r({ThreeTargets111, ThreeTargets111});
+    r.user = [](Tmeaschk_frm& form) { DiscardSet(form, 2, true); };
+    r.b.dialogs.answer(DlgYes, "警告", rondavo::TakeEditsQuestion);
+    r.b.dialogs.acknowledge("完成任务!");
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.Finished());
+
+    const std::vector<std::string> station = FileLines(r.b.Path("SURVEY/STN_A"));
+    ASSERT_EQ(SetStatusesOfText(station), (std::vector<std::string>{"0", "255"}));
+    EXPECT_EQ(SetStatusesOfText(FileLines(r.b.RunFolder() + "/STN_A.B1")), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(SetStatusesOfText(FileLines(r.b.RunFolder() + "/STN_A.B2")), (std::vector<std::string>{"255"}));
+    const std::vector<std::string> restored = RestoreStationFromBackup(r.b.RunFolder());
+    EXPECT_EQ(SetStatusesOfText(restored), (std::vector<std::string>{"0", "255"}));
+    EXPECT_EQ(ResultSectionLines(restored), ResultSectionLines(station));
 }
 
 // The same window edited but closed without "更新↓", or only looked at: no question, the

@@ -23,6 +23,7 @@
 
 #include "foundation/field_split.h"
 #include "foundation/file_replace.h"
+#include "measuring/set_aside_rename.h"
 #include "measuring/ui/check_page.h"
 #include "measuring/ui/data_page.h"
 #include "measuring/ui/main_commands.h"
@@ -308,6 +309,26 @@ TEST_F(DataPagesTest, StationListCountsAndSetAside)
     // The list comes back ordered by time: S1 has sets, the others none and keep the
     // exchange sort's tie order.
     EXPECT_EQ(Data().ItemNames(), (Names{"S1", "AB", "B", "A"}));
+}
+
+// "备/用" on a station file that taking back its '_' would give a save temporary's form: a
+// later save in SURVEY would delete it as a leftover, so it keeps its name and the user is
+// told; the other checked file is set aside.
+TEST_F(DataPagesTest, SetAsideRefusesTheTemporarysForm)
+{
+    const std::string odd = ".STN_A.save-0123456789abcdef.tmp_";
+    fs::copy_file(survey + "/S1", survey + "/" + odd);
+    form->SetProjectDir(prj);
+    W<QCheckBox>("CheckBox15")->setChecked(true);
+    W<QPushButton>("Button9")->click();
+    CheckItems({odd, "A.1"});
+    dialogs.acknowledge(SetAsideRefusedNotice({odd}));
+    W<QPushButton>("Button33")->click();
+    EXPECT_TRUE(fs::exists(survey + "/" + odd));
+    EXPECT_FALSE(fs::exists(survey + "/.STN_A.save-0123456789abcdef.tmp"));
+    EXPECT_TRUE(fs::exists(survey + "/A.1_"));
+    const Names listed = Data().ItemNames();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), odd), listed.end());
 }
 
 TEST_F(DataPagesTest, PreviewAndZeroDirection)

@@ -176,6 +176,21 @@ TEST_F(RestoreTest, ABackupThatCannotBeReadWritesNothingAndIsNamed)
     EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
 }
 
+// The run folder of a station named like a save temporary (an older build took such a
+// name): the restored file would be taken for a leftover by the next save in SURVEY and
+// deleted, so nothing is written and the station is named for the notice.
+TEST_F(RestoreTest, AStationNamedLikeASaveTemporaryIsNotRestoredUnderThatName)
+{
+    const std::string station = ".S1.save-0123456789abcdef.tmp";
+    const std::string odd = dir.file("Prj/SVYBAK/20240506/4_" + station);
+    fs::create_directories(odd);
+    fs::copy(DataDir + "/backup/3_S1", odd);
+    std::string unwritten;
+    EXPECT_EQ(RestoreStationFile(state, odd, "", 45418.5, &unwritten), "");
+    EXPECT_EQ(unwritten, station);
+    EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
+}
+
 class ContinueTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "measuring/meas_worker.h"
 #include "measuring/run_files.h"
 #include "measuring/station_save.h"
+#include "records/backup_restore.h"
+#include "records/station_file_reader.h"
 #include "tests/measuring/run_fixture.h"
 #include "tests/support/unprivileged_child.h"
 
@@ -27,6 +30,12 @@ Tgeneral1Set OneSet()
     set.targets[0].readings[0] = 10.2030;
     set.targets[0].readings[1] = 190.2030;
     return set;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -115,6 +124,95 @@ TEST(RunFiles, SetBackupsTakeTheNextNumber)
     EXPECT_EQ(lines[5], "+1,1,0,0,1.5000,,0.00,0.00,0.00,0.00,0.00");
     EXPECT_EQ(lines[6], "0,10.20300,190.20300,0.00,10.203000");
     EXPECT_EQ(FileLines(dir + "/STN_A.B1")[3], "=1");
+}
+
+// The set status of each backup of the run follows its record, both ways (the check
+// window may take a discard back); nothing else of a backup changes, and a backup of an
+// earlier run is left alone.
+TEST(RunFiles, SetBackupStatusesFollowTheirRecords)
+{
+    RunBench b;
+    b.state.StationName = "STN_A";
+    b.state.StationPoints = {"STN_A", "P1"};
+    CreateBackup(*b.run);
+    const std::string dir = b.state.TaskDir;
+    for (int set : {0, 1}) {
+        b.state.SetRecords.push_back(OneSet());
+        b.state.Run.CurrentSetIndex = set;
+        BackupSet(*b.run);
+    }
+    const std::string b1 = Bytes(dir + "/STN_A.B1"), b2 = Bytes(dir + "/STN_A.B2");
+    ASSERT_EQ(SetStatusesOfText(FileLines(dir + "/STN_A.B2")), (std::vector<std::string>{"0"}));
+
+    b.state.SetRecords[1].status = StatusDiscarded;
+    UpdateSetBackupStatuses(b.state);
+    EXPECT_EQ(Bytes(dir + "/STN_A.B1"), b1);
+    EXPECT_EQ(FileLines(dir + "/STN_A.B2"), SetBackupLines(b.state.StationPoints, b.state.SetRecords[1], 1));
+    EXPECT_EQ(SetStatusesOfText(FileLines(dir + "/STN_A.B2")), (std::vector<std::string>{"255"}));
+    EXPECT_TRUE(EndsLinesWithCrLf(dir + "/STN_A.B2"));
+
+    b.state.SetRecords[1].status = StatusNormal;
+    UpdateSetBackupStatuses(b.state);
+    EXPECT_EQ(Bytes(dir + "/STN_A.B2"), b2);
+
+    // A new run's backups are its own.
+    CreateBackup(*b.run);
+    b.state.SetRecords[0].status = StatusDiscarded;
+    UpdateSetBackupStatuses(b.state);
+    EXPECT_EQ(Bytes(dir + "/STN_A.B1"), b1);
+
+    std::vector<std::string> noSet = {"STN_A", "1:P1"};
+    EXPECT_FALSE(ReplaceSetLineStatus(noSet, StatusDiscarded));
+    EXPECT_EQ(noSet, (std::vector<std::string>{"STN_A", "1:P1"}));
+    // The station line is no set mark, whatever the name.
+    std::vector<std::string> named = {"=1", "1:P1", "=1", "0,0.0000,,,,", "+1,1,0,0"};
+    EXPECT_TRUE(ReplaceSetLineStatus(named, StatusDiscarded));
+    EXPECT_EQ(named, (std::vector<std::string>{"=1", "1:P1", "=1", "255,0.0000,,,,", "+1,1,0,0"}));
+}
+
+// A set is backed up before the wait and the checks after it. "测回取消" or "测回重测" in a
+// pause there discards it after its backup: the backup says so too, and the station
+// rebuilt from the run folder ("备复") counts the sets the station file counts.
+TEST(RunFiles, ASetDiscardedAfterItsBackupIsDiscardedInItToo)
+{
+    const rondavo::TTaskSet set111 = {"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"};
+    const struct {
+        const char* what;
+        void (rondavo::TMeasRun::*press)();
+        std::vector<std::string> statuses;
+        const char* counts;  // of P3's direction, zenith angle and distance
+    } cases[] = {
+        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, {"255", "0"}, "1,1,1,1"},
+        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, {"255", "0", "0"}, "2,2,2,2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunBench b;
+        b.Automatic({set111, set111});
+        b.PauseWhen([&] { return fs::exists(b.RunFolder() + "/STN_A.B1"); });
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Parked());
+        if (c.press == &rondavo::TMeasRun::BtnSetCancelClick) b.dialogs.acknowledge(FinishedSetCancelledNotice(1));
+        b.dialogs.acknowledge("完成任务!");
+        (b.run.get()->*c.press)();
+        ASSERT_TRUE(b.Finished());
+
+        const std::vector<std::string> station = FileLines(b.Path("SURVEY/STN_A"));
+        ASSERT_EQ(SetStatusesOfText(station), c.statuses);
+        std::vector<std::string> backedUp;
+        for (std::size_t i = 1; i <= c.statuses.size(); ++i)
+            backedUp.push_back(SetStatusesOfText(FileLines(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(i))))[0]);
+        EXPECT_EQ(backedUp, c.statuses);
+        // Only the status tells the discarded backup from the set as measured.
+        EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B1"), SetBackupLines(b.state.StationPoints, b.state.SetRecords[0], 0));
+
+        const std::vector<std::string> restored = RestoreStationFromBackup(b.RunFolder());
+        EXPECT_EQ(SetStatusesOfText(restored), c.statuses);
+        EXPECT_EQ(ResultSectionLines(restored), ResultSectionLines(station));
+        const std::vector<std::string> p3 = SplitToList(ResultSectionLines(restored).back(), ',');
+        ASSERT_EQ(p3.size(), 10u);
+        EXPECT_EQ(p3[2] + "," + p3[4] + "," + p3[6] + "," + p3[9], c.counts);
+    }
 }
 
 TEST(RunFiles, AutomaticStationName)

@@ -294,4 +294,12 @@ bool EndsLinesWithCrLf(const std::string& path)
     return !bytes.empty() && bytes.back() == '\n';
 }
 
+std::vector<std::string> SetStatusesOfText(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (!lines[i].empty() && lines[i][0] == '=') out.push_back(SplitToList(lines[i + 1], ',')[0]);
+    return out;
+}
+
 }  // namespace runtest

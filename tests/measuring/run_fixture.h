@@ -151,4 +151,8 @@ void ExpectFile(const std::string& path, const std::string& expectedName);
 // The raw bytes: every line ends with CR LF.
 bool EndsLinesWithCrLf(const std::string& path);
 
+// The status field of every set line of a station file's or a set backup's text ("=k" is
+// followed by the set line).
+std::vector<std::string> SetStatusesOfText(const std::vector<std::string>& lines);
+
 }  // namespace runtest

@@ -22,6 +22,7 @@
 #include "measuring/set_checks.h"
 #include "measuring/ui/run_check_window.h"
 #include "platform/ui/qt_text.h"
+#include "records/backup_restore.h"
 #include "records/station_file_reader.h"
 #include "records/ui/meas_check_form.h"
 #include "tests/measuring/qt_app.h"
@@ -269,6 +270,35 @@ TEST(SetChecksRun, TwoCLimitThatCannotBeMetAsksAfterThreeAttempts)
         EXPECT_EQ(r.windows, 0);
         EXPECT_EQ(r.StationFile().size(), 6u);
     }
+}
+
+// Every attempt a 2C failure measures again was backed up before the check: its backup is
+// marked discarded with it, and the station rebuilt from the run folder ("备复") counts the
+// one set kept, as the station file does.
+TEST(SetChecksRun, TwoCRepeatsAreDiscardedInTheirBackups)
+{
+    CheckRun r({ThreeTargets111}, true);
+    r.b.station->Update([](sim::Scene& s) { s.angleNoiseArcSec = 2.0; });
+    r.b.ui.limits.CheckBox2 = true;
+    r.b.ui.limits.Edit16 = "0";  // rounding alone breaks it
+    const std::string question = rondavo::TwoCRepeatQuestion(3);
+    r.b.dialogs.answer(DlgRetry, "警告", question);
+    r.b.dialogs.answer(DlgIgnore, "警告", question);
+    r.b.dialogs.acknowledge("完成任务!");
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.Finished());
+
+    const std::vector<std::string> station = FileLines(r.b.Path("SURVEY/STN_A"));
+    const std::vector<std::string> statuses = {"255", "255", "255", "255", "255", "0"};
+    ASSERT_EQ(SetStatusesOfText(station), statuses);
+    std::vector<std::string> backedUp;
+    for (int n = 1; n <= 6; ++n)
+        backedUp.push_back(SetStatusesOfText(FileLines(r.b.RunFolder() + "/STN_A.B" + IntText(n)))[0]);
+    EXPECT_EQ(backedUp, statuses);
+    EXPECT_FALSE(std::filesystem::exists(r.b.RunFolder() + "/STN_A.B7"));
+    const std::vector<std::string> restored = RestoreStationFromBackup(r.b.RunFolder());
+    EXPECT_EQ(SetStatusesOfText(restored), statuses);
+    EXPECT_EQ(ResultSectionLines(restored), ResultSectionLines(station));
 }
 
 // "人工": the check window opens on its 2C page with the run's station and limits; once the

@@ -214,6 +214,23 @@ TEST_F(StationListTest, SetAsideRenamesBothWaysAndNeverReplaces)
     EXPECT_FALSE(RenameNoReplace(survey + "/OLD", survey + "/OLD_"));
 }
 
+// A file whose new name would have a save temporary's form is left as it is (a later save
+// would delete it as a leftover) and named back to the caller; the others are renamed.
+TEST_F(StationListTest, SetAsideNeverGivesATemporarysForm)
+{
+    const std::string odd = ".STN_A.save-0123456789abcdef.tmp_";
+    WriteFile(survey + "/" + odd, "older station");
+    std::vector<std::string> refused;
+    EXPECT_EQ(ToggleSetAside(survey, {odd, "S1.1"}, &refused), 1);
+    EXPECT_EQ(refused, (Names{odd}));
+    EXPECT_EQ(ReadFile(survey + "/" + odd), "older station");
+    EXPECT_FALSE(fs::exists(survey + "/.STN_A.save-0123456789abcdef.tmp"));
+    EXPECT_TRUE(fs::exists(survey + "/S1.1_"));
+    EXPECT_EQ(ToggleSetAside(survey, {odd}), 0);
+    EXPECT_EQ(SetAsideRefusedNotice({odd, "B.tmp_"}),
+              "改名后会与保存文件时用的临时文件同形，被当作残留文件删除，以下文件没有改名：\r" + odd + "\rB.tmp_");
+}
+
 TEST(StationPreview, NodesOfAResultSection)
 {
     const std::vector<std::string> section = SplitLines(

@@ -9,6 +9,7 @@
 
 #include "foundation/file_replace.h"
 #include "measuring/station_name_rule.h"
+#include "tests/measuring/run_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace rondavo;
@@ -38,6 +39,11 @@ TEST(StationNameRule, NamesTheFilesCannotCarry)
         {".STN_A.tmp", ""},  // a dot file of the user's own, not a temporary
         {".STN_A.save-0123456789abcdef.tmp", StationNameLikeSaveTemp},
         {".测站.save-fedcba9876543210.tmp", StationNameLikeSaveTemp},
+        // "备/用" would take the '_' off the station file's extension.
+        {".STN_A.save-0123456789abcdef.tmp_", StationNameLikeSaveTemp},
+        {".测站.save-fedcba9876543210.tmp_", StationNameLikeSaveTemp},
+        {".STN_A.save-0123456789abcdef.tmp__", ""},
+        {"STN_A.save-0123456789abcdef.tmp_", ""},
         {".", StationNameNoFileName},
         {"..", StationNameNoFileName},
         {std::string(246, 'A'), ""},
@@ -72,4 +78,22 @@ TEST(StationNameRule, TheLongestNameAdmittedIsWrittenAndOneByteMoreIsNot)
     bool refused = false;
     for (const std::string& name : RunFileNames(more)) refused = refused || !ReplaceFileBytes(dir.file(name), "x");
     EXPECT_TRUE(refused);
+}
+
+// At "开始": the station file "备/用" would rename into a save temporary's form is refused
+// before the instrument is asked anything and before any folder or file is made.
+TEST(StationNameRule, TheStartRefusesANameSettingAsideTurnsIntoATemporary)
+{
+    const std::string name = ".STN_A.save-0123456789abcdef.tmp_";
+    const TarrList sets = {{"3,3,3", "P1,111,1.5,1", "P2,111,1.6,2", "P3,111,1.5,1"}};
+    runtest::RunBench b;
+    b.Automatic(sets);
+    b.Plan(sets, name);
+    b.dialogs.acknowledge(StationNameLikeSaveTemp);
+    b.run->btnSVYClick();
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_TRUE(b.station->requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SURVEY")));
+    EXPECT_EQ(b.dialogs.askedCount(), 1u);
 }
