@@ -135,14 +135,13 @@ int TmeasWorker::Execute()
     run.OnUi([&] { BackupInstrumentInfo(run); });
     run.OnUi([&] { state.DataSaved = 0; });
 
-    const auto markAbandoned = [&] {
-        // An abandoned or cancelled attempt keeps its readings in the file but takes no part
-        // in the checks and the station values.
-        run.OnUi([&] {
-            DiscardCurrentSet(run);
-            rc.OpenSetRecord = -1;
-        });
+    // An abandoned or cancelled attempt keeps its readings in the file but takes no part in
+    // the checks and the station values. UI thread.
+    const auto discard = [&] {
+        DiscardCurrentSet(run);
+        rc.OpenSetRecord = -1;
     };
+    const auto markAbandoned = [&] { run.OnUi(discard); };
 
     const auto cancelFinished = [&] {
         markAbandoned();
@@ -211,11 +210,12 @@ int TmeasWorker::Execute()
             if (abandoned || !readsWeather) rc.OpenSetRecord = -1;
         });
         if (readsWeather) run.AgainOnNewDriver([&] { SetEnd(abandoned); });
-        // Asked for during the pause at the set's end: that attempt takes no part either.
-        if (!abandoned && (rc.RunState == RunSetAgain || rc.RunState == RunSetCancel)) markAbandoned();
 
         run.Status("测回备份");
         run.OnUi([&] {
+            // Asked for in a pause at the set's end or before its backup: that attempt takes
+            // no part either. Tested here, as no pause comes between this and the backup.
+            if (SetGivenUp(rc)) discard();
             BackupSet(run);
             if (run.Ui().Checked("CheckBox1")) run.Clock().beep();
         });

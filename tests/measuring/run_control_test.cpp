@@ -549,6 +549,41 @@ TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
     }
 }
 
+// "测回取消" and "测回重测" in a pause held at the set's backup, after its end: the set
+// just measured is discarded, in memory, in the station file and in its backup, as in the
+// wait after it.
+TEST(RunControl, SetRequestsInAPauseAtTheSetsBackup)
+{
+    const struct {
+        const char* what;
+        void (rondavo::TMeasRun::*press)();
+        std::vector<std::uint8_t> statuses;
+    } cases[] = {
+        {"测回取消", &rondavo::TMeasRun::BtnSetCancelClick, {255, 0}},
+        {"测回重测", &rondavo::TMeasRun::btnSetAgainClick, {255, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunBench b;
+        TypedSetWithWait(b, "0", 2);
+        for (std::size_t i = 1; i < c.statuses.size(); ++i) TypeSet(b);
+        b.dialogs.acknowledge("完成任务!");
+        b.PauseWhen([&] { return !b.ui.statuses.empty() && b.ui.statuses.back() == "测回备份"; });
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Parked());
+        ASSERT_EQ(b.Count("测回备份"), 1u);
+
+        (b.run.get()->*c.press)();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(SetStatuses(b.state), c.statuses);
+        std::vector<std::string> inFile;
+        for (const std::uint8_t status : c.statuses) inFile.push_back(IntText(status));
+        EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), inFile);
+        EXPECT_EQ(SetLineStatuses(b.RunFolder() + "/STN_A.B1"), (std::vector<std::string>{"255"}));
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+    }
+}
+
 // "测回取消" in a pause during the wait after the last set: that set is discarded with the
 // notice, and the limit check that follows the last set is not run; the run saves and ends
 // at once, without the rest of the wait.
