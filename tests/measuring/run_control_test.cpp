@@ -720,6 +720,31 @@ TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
     }
 }
 
+namespace {
+
+// One typed set with a 12 s wait after it, paused at the clock's first sleep in that wait:
+// the run's worker, or null when the run did not get there.
+const rondavo::TmeasWorker* PausedInTheWaitAfterTheSet(RunBench& b, HandOnSleepClock& clock)
+{
+    TypedSetWithWait(b, "12");
+    b.run->btnSVYClick();
+    if (!b.ui.ServeFor([&] { return clock.Reached(); })) return nullptr;
+    b.run->btnSVYClick();  // 暂停
+    return b.state.Run.MeasWorker;
+}
+
+// The clock lets the paused thread go on; a step letting an error escape ends it.
+void LetTheThreadEnd(HandOnSleepClock& clock, const rondavo::TmeasWorker& worker)
+{
+    clock.Let(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!worker.Ended() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(worker.Ended());
+}
+
+}  // namespace
+
 // Nothing ends the thread during a pause but a step that lets an error escape; the clock
 // stands in for one. The window's wait for the thread serves the thread's end, which
 // frees the worker, before it looks at the thread again.
@@ -729,18 +754,10 @@ TEST(RunControl, AThreadThatEndsWhileTheWindowWaitsForItIsGone)
         SCOPED_TRACE(connect ? "connecting" : "结束");
         HandOnSleepClock clock(1);
         RunBench b(clock);
-        TypedSetWithWait(b, "12");
-        b.run->btnSVYClick();
-        ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
-        b.run->btnSVYClick();  // 暂停
-        const rondavo::TmeasWorker* worker = b.state.Run.MeasWorker;
+        const rondavo::TmeasWorker* worker = PausedInTheWaitAfterTheSet(b, clock);
         ASSERT_NE(worker, nullptr);
         b.ui.onServeUntil = [&] {
-            clock.Let(true);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!worker->Ended() && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(worker->Ended());
+            LetTheThreadEnd(clock, *worker);
             ASSERT_TRUE(b.ui.ServeFor([&] { return !b.run->RunExists(); }));
         };
         if (connect) {
@@ -767,19 +784,9 @@ TEST(RunControl, AThreadThatEndsWhileConnectingWaitsIsJoinedThere)
 {
     HandOnSleepClock clock(1);
     RunBench b(clock);
-    TypedSetWithWait(b, "12");
-    b.run->btnSVYClick();
-    ASSERT_TRUE(b.ui.ServeFor([&] { return clock.Reached(); }));
-    b.run->btnSVYClick();  // 暂停
-    const rondavo::TmeasWorker* worker = b.state.Run.MeasWorker;
+    const rondavo::TmeasWorker* worker = PausedInTheWaitAfterTheSet(b, clock);
     ASSERT_NE(worker, nullptr);
-    b.ui.onServeUntil = [&] {
-        clock.Let(true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!worker->Ended() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(worker->Ended());  // its end is queued, not served
-    };
+    b.ui.onServeUntil = [&] { LetTheThreadEnd(clock, *worker); };  // its end queued, not served
     EXPECT_TRUE(b.run->LetDriverChange());
     EXPECT_FALSE(b.ui.onServeUntil);
     EXPECT_FALSE(b.run->RunExists());
