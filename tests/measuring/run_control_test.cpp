@@ -119,6 +119,15 @@ std::vector<std::string> SetLineStatuses(const std::string& path)
     return out;
 }
 
+// The sets' statuses in memory and in the station file.
+void ExpectSetStatuses(const RunBench& b, const std::vector<std::uint8_t>& statuses)
+{
+    EXPECT_EQ(SetStatuses(b.state), statuses);
+    std::vector<std::string> inFile;
+    for (const std::uint8_t status : statuses) inFile.push_back(IntText(status));
+    EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), inFile);
+}
+
 }  // namespace
 
 TEST(RunControl, PauseHoldsTheRunAndContinueGoesOn)
@@ -537,10 +546,7 @@ TEST(RunControl, SetRequestsInAPauseDuringTheWaitAfterASet)
 
         (b.run.get()->*c.press)();
         ASSERT_TRUE(b.Finished());
-        EXPECT_EQ(SetStatuses(b.state), c.statuses);
-        std::vector<std::string> inFile;
-        for (const std::uint8_t status : c.statuses) inFile.push_back(IntText(status));
-        EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), inFile);
+        ExpectSetStatuses(b, c.statuses);
         for (std::size_t i = 0; i < c.backedUp.size(); ++i)
             EXPECT_EQ(FileLines(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(i) + 1))[2], c.backedUp[i]);
         EXPECT_FALSE(std::filesystem::exists(b.RunFolder() + "/STN_A.B" + IntText(static_cast<long long>(c.backedUp.size()) + 1)));
@@ -575,10 +581,7 @@ TEST(RunControl, SetRequestsInAPauseAtTheSetsBackup)
 
         (b.run.get()->*c.press)();
         ASSERT_TRUE(b.Finished());
-        EXPECT_EQ(SetStatuses(b.state), c.statuses);
-        std::vector<std::string> inFile;
-        for (const std::uint8_t status : c.statuses) inFile.push_back(IntText(status));
-        EXPECT_EQ(SetLineStatuses(b.Path("SURVEY/STN_A")), inFile);
+        ExpectSetStatuses(b, c.statuses);
         EXPECT_EQ(SetLineStatuses(b.RunFolder() + "/STN_A.B1"), (std::vector<std::string>{"255"}));
         EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
