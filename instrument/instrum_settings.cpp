@@ -118,15 +118,6 @@ void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& e)
     ApplyPortLine(c, e.port);
 }
 
-bool LoadFromLibrary(TInstrumControls& c, const std::string& programDir, const std::string& brand,
-                     const std::string& model, const std::string& serialNumber)
-{
-    const std::optional<TLibraryEntry> e = ::LoadFromLibrary(programDir, brand, model, serialNumber);
-    if (!e) return false;
-    ApplyLibraryEntry(c, *e);
-    return true;
-}
-
 std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
                                                     const std::string& programDir)
 {

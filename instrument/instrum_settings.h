@@ -60,10 +60,7 @@ void FillModelCombo(TInstrumControls& c);
 // none), the first selected.
 void FillSerialCombo(TInstrumControls& c, const std::string& programDir);
 
-// The library line of that instrument into the mode, corrections, held times and port
-// fields. False when there is no such line.
-bool LoadFromLibrary(TInstrumControls& c, const std::string& programDir, const std::string& brand,
-                     const std::string& model, const std::string& serialNumber);
+// A library line into the mode, corrections, held times and port fields.
 void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& entry);
 
 // instParam.txt's lines into the controls: makers; the port line; maker, model, serial

@@ -164,15 +164,16 @@ TEST(InstrumLoad, ChoosingASerialLoadsThatInstrumentsLibraryLine)
     WriteLines(b.dir.file(InstLibFileName), {"", "Leica,TS30,111,0,-17.5,2,800,1600,COM7,38400,8,1,1,9",
                                              "Leica,TS30,222,2,0,0,500,1000,COM8,9600,8,0,1,5"});
     LoadSettings(b.c, kParam, b.dir.path());
+    TPortKeeping keeping = PortKeepingOf(b.c);
     b.c.serial.index = b.c.serial.Find("111", true);
-    ASSERT_TRUE(LoadFromLibrary(b.c, b.dir.path(), b.c.maker.Text(), b.c.model.Text(), b.c.serial.Text()));
+    ASSERT_TRUE(ChooseLibraryInstrument(b.c, b.dir.path(), keeping));
     EXPECT_EQ(b.c.measureMode, 0);
     EXPECT_EQ(b.c.prismConstant, "-17.5");
     EXPECT_EQ(b.c.port, "COM7");
     EXPECT_EQ(b.c.baud, "38400");
     EXPECT_EQ(b.c.parity, 1);
     EXPECT_EQ(b.c.heldDistanceWait, "800");
-    EXPECT_FALSE(LoadFromLibrary(b.c, b.dir.path(), "leica", "TS30", "111"));  // brands compare exactly
+    EXPECT_FALSE(::LoadFromLibrary(b.dir.path(), "leica", "TS30", "111"));  // brands compare exactly
 }
 
 // Choosing a serial number fills that instrument's mode, corrections and times from its
