@@ -273,6 +273,9 @@ private:
     std::unique_ptr<TmeasWorker> worker_;  // last: joined before the rest goes
 };
 
+// UI thread: run.Boxes.Take through the run's window and dialogs.
+std::string TakeRunBox(TMeasRun& run, TRunBoxId id);
+
 // A step of the measuring thread that keeps the run's driver across boundaries. The driver
 // is let go during a pause only once no such step is left (see LetDriverChange).
 class TDriverHold {

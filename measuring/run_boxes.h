@@ -18,7 +18,6 @@ class IDialogs;
 namespace rondavo {
 
 class IRunUi;
-class TMeasRun;
 
 enum class TRunBoxId { InstHeight, TargetWait, SetWait, PrismSpacing, Temperature, Pressure, Count };
 
@@ -42,8 +41,5 @@ public:
 private:
     std::array<TRunBox, static_cast<std::size_t>(TRunBoxId::Count)> boxes_;
 };
-
-// UI thread: run.Boxes.Take through the run's window and dialogs.
-std::string TakeRunBox(TMeasRun& run, TRunBoxId id);
 
 }  // namespace rondavo
