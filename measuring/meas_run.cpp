@@ -401,6 +401,7 @@ void TMeasRun::StartRun()
     driverLetGo_ = false;
     Work = TTargetWork{};
     Boxes = TRunBoxes(Ui());
+    LearnedNames = TLearnedNames{};
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
     s.Run.MeasWorker = worker_.get();
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "instrument/instrument_state.h"
+#include "measuring/learned_row.h"
 #include "measuring/main_state.h"
 #include "measuring/run_ui.h"
 #include "measuring/run_boxes.h"
@@ -235,6 +236,8 @@ public:
     TTargetWork Work;
     // What the run took from the boxes it reads again (UI thread).
     TRunBoxes Boxes;
+    // The names the learning grid's directions were learned under (UI thread).
+    TLearnedNames LearnedNames;
 
 private:
     friend class TmeasWorker;
