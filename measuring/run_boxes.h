@@ -29,7 +29,7 @@ public:
     explicit TRunBoxes(IRunUi& ui);
 
     // The text the run reads from the box now: the box's own, or the one last taken, with
-    // the notice naming the box shown the first time.
+    // the notice naming the box shown for each other text it cannot take.
     std::string Take(TRunBoxId id, IRunUi& ui, IDialogs& dialogs);
     // What the run last took from the box ("" while none).
     std::string Taken(TRunBoxId id) const;
