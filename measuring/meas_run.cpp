@@ -22,6 +22,11 @@ std::string UnfinishedSetNotice(int setNumber)
     return "第" + IntText(setNumber) + "测回没有测完，已作为作废测回保存：数据保留在测站文件中，不参与成果计算。";
 }
 
+std::string TakeRunBox(TMeasRun& run, TRunBoxId id)
+{
+    return run.Boxes.Take(id, run.Ui(), run.Dialogs());
+}
+
 // ---- gate ----------------------------------------------------------------------------
 
 void TRunGate::Hold()
@@ -396,6 +401,7 @@ void TMeasRun::StartRun()
     driverLetGo_ = false;
     Work = TTargetWork{};
     Boxes = TRunBoxes(Ui());
+    LearnedNames = TLearnedNames{};
     worker_ = std::make_unique<TmeasWorker>(*this, ++serial_);
     s.Run.MeasWorker = worker_.get();
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "instrument/instrument_state.h"
+#include "measuring/learned_row.h"
 #include "measuring/main_state.h"
 #include "measuring/run_ui.h"
 #include "measuring/run_boxes.h"
@@ -235,6 +236,8 @@ public:
     TTargetWork Work;
     // What the run took from the boxes it reads again (UI thread).
     TRunBoxes Boxes;
+    // The names the learning grid's directions were learned under (UI thread).
+    TLearnedNames LearnedNames;
 
 private:
     friend class TmeasWorker;
@@ -272,6 +275,9 @@ private:
     std::atomic<unsigned> userRequests_{0};
     std::unique_ptr<TmeasWorker> worker_;  // last: joined before the rest goes
 };
+
+// UI thread: run.Boxes.Take through the run's window and dialogs.
+std::string TakeRunBox(TMeasRun& run, TRunBoxId id);
 
 // A step of the measuring thread that keeps the run's driver across boundaries. The driver
 // is let go during a pause only once no such step is left (see LetDriverChange).

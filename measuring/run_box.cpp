@@ -31,11 +31,11 @@ bool TRunBox::Take(const std::string& text, bool takeable)
 {
     if (takeable) {
         taken_ = text;
-        told_ = false;
+        told_.reset();
         return false;
     }
-    if (told_) return false;
-    told_ = true;
+    if (told_ == text) return false;
+    told_ = text;
     return true;
 }
 

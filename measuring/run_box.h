@@ -2,7 +2,8 @@
 // A box of the window that the run reads again after "开始": at a set's start, at a
 // target, before a wait. The user may be retyping it while the run goes on, so a read that
 // gives nothing the run can take (emptied, half typed) keeps the text the run last took,
-// and the user is told once, naming the box, until it gave a text the run took again.
+// and the user is told, naming the box, whenever it holds another such text than the one
+// last told of: a box retyped wrongly twice would else go on with the old value unsaid.
 
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ public:
     TRunBox(const std::string& text, bool taken);
 
     // The box read now: its text is taken when takeable, else the run keeps what it last
-    // took. True when the user is to be told now that the box gave nothing.
+    // took. True when the user is to be told now that the box gave nothing: its text is not
+    // the one told of last since the run last took one.
     bool Take(const std::string& text, bool takeable);
 
     // What the run last took; none while it took nothing.
@@ -36,7 +38,7 @@ public:
 
 private:
     std::optional<std::string> taken_;
-    bool told_ = false;
+    std::optional<std::string> told_;  // the text last told of
 };
 
 }  // namespace rondavo

@@ -1,7 +1,8 @@
 #include "measuring/run_boxes.h"
 
 #include "foundation/number_text.h"
-#include "measuring/meas_run.h"
+#include "measuring/run_ui.h"
+#include "platform/dialogs.h"
 
 namespace rondavo {
 
@@ -53,11 +54,6 @@ std::string TRunBoxes::Take(TRunBoxId id, IRunUi& ui, IDialogs& dialogs)
 std::string TRunBoxes::Taken(TRunBoxId id) const
 {
     return boxes_[Index(id)].Taken().value_or(std::string());
-}
-
-std::string TakeRunBox(TMeasRun& run, TRunBoxId id)
-{
-    return run.Boxes.Take(id, run.Ui(), run.Dialogs());
 }
 
 }  // namespace rondavo

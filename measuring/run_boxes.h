@@ -18,7 +18,6 @@ class IDialogs;
 namespace rondavo {
 
 class IRunUi;
-class TMeasRun;
 
 enum class TRunBoxId { InstHeight, TargetWait, SetWait, PrismSpacing, Temperature, Pressure, Count };
 
@@ -30,7 +29,7 @@ public:
     explicit TRunBoxes(IRunUi& ui);
 
     // The text the run reads from the box now: the box's own, or the one last taken, with
-    // the notice naming the box shown the first time.
+    // the notice naming the box shown for each other text it cannot take.
     std::string Take(TRunBoxId id, IRunUi& ui, IDialogs& dialogs);
     // What the run last took from the box ("" while none).
     std::string Taken(TRunBoxId id) const;
@@ -42,8 +41,5 @@ public:
 private:
     std::array<TRunBox, static_cast<std::size_t>(TRunBoxId::Count)> boxes_;
 };
-
-// UI thread: run.Boxes.Take through the run's window and dialogs.
-std::string TakeRunBox(TMeasRun& run, TRunBoxId id);
 
 }  // namespace rondavo

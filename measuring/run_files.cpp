@@ -35,16 +35,6 @@ std::string StationComponent(const std::string& stationName, double now)
     return component.empty() ? DateStamp(now, true) : component;
 }
 
-std::string RunFolderName(long long n, const std::string& component)
-{
-    return IntText(n) + "_" + component;
-}
-
-std::string SetBackupFileName(const std::string& component, long long n)
-{
-    return component + ".B" + IntText(n);
-}
-
 std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyLines, const std::string& component)
 {
     long long n = static_cast<long long>(historyLines) + 1;

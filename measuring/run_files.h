@@ -20,12 +20,6 @@ class TMeasRun;
 // The station name as a file-name component; the date (YYYYMMDD) when it cannot be one.
 std::string StationComponent(const std::string& stationName, double now);
 
-// n_<component>
-std::string RunFolderName(long long n, const std::string& component);
-
-// <component>.B<n>
-std::string SetBackupFileName(const std::string& component, long long n);
-
 // The run folder's name: RunFolderName for the first n from historyLines + 1 on whose
 // entry does not exist in dayFolder.
 std::string FreeRunFolderName(const std::string& dayFolder, std::size_t historyLines,

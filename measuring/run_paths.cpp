@@ -29,6 +29,16 @@ std::string NumberedFileName(const std::string& name, long long n)
     return (name.find('.') == std::string::npos ? name + "." : name) + IntText(n);
 }
 
+std::string RunFolderName(long long n, const std::string& component)
+{
+    return IntText(n) + "_" + component;
+}
+
+std::string SetBackupFileName(const std::string& component, long long n)
+{
+    return component + ".B" + IntText(n);
+}
+
 std::string FreeStationFilePath(const std::string& surveyFolder, const std::string& component,
                                 char ext)
 {

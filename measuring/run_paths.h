@@ -20,6 +20,12 @@ std::string ProjectSubFolder(const std::string& projectDir, const std::string& s
 // The name a save takes when name is taken: "." added when it holds no dot, then n.
 std::string NumberedFileName(const std::string& name, long long n);
 
+// A run's backup folder: n_<component>.
+std::string RunFolderName(long long n, const std::string& component);
+
+// A set backup in the run's folder: <component>.B<n>.
+std::string SetBackupFileName(const std::string& component, long long n);
+
 // The first free station data file in surveyFolder for a name that is already a component:
 // the name itself, else NumberedFileName for n = 1, 2, ...
 // ext, when not 0, adds "." + ext first. Empty when the folder or the name is empty.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "measuring/learned_row.h"
 #include "measuring/task_list.h"
 #include "records/meas_limits.h"
 
@@ -37,9 +38,8 @@ bool TaskEndsWithClosing(const TTaskSet& set, int closureTargetIndex);
 void LoadCurrentSetTask(TMeasRun& run);
 
 // UI thread: PointsLearned; pauses the run and shows the learning page while a target of
-// the set has no row in the learning grid with a learned direction and zenith angle.
+// the set has no row in the learning grid with a learned direction and zenith angle
+// (PointsMissingNotice).
 void PreparePointLearning(TMeasRun& run);
-
-inline constexpr char PointsMissingNotice[] = "还有点不能找到目标，请\"点学习\"";
 
 }  // namespace rondavo

@@ -4,7 +4,6 @@
 
 #include "foundation/file_replace.h"
 #include "foundation/number_text.h"
-#include "measuring/run_files.h"
 #include "measuring/run_paths.h"
 #include "measuring/set_aside_rename.h"
 #include "measuring/task_file.h"

@@ -5,10 +5,10 @@
 
 #include "foundation/angles.h"
 #include "foundation/number_text.h"
+#include "measuring/learned_row.h"
 #include "measuring/meas_grid.h"
 #include "measuring/meas_run.h"
 #include "measuring/name_text.h"
-#include "measuring/set_start.h"
 #include "records/set_reduction.h"
 
 namespace rondavo {
@@ -197,15 +197,6 @@ void CheckDistanceReadings(TMeasRun& run)
 
 // ---- the target, on the measuring thread ----------------------------------------------------
 
-int FindLearnRow(IRunUi& ui, const std::string& name)
-{
-    const int rows = ui.RowCount(LearnGrid);
-    for (int r = 1; r < rows; ++r) {
-        if (SameTextAscii(Trim(ui.Cell(LearnGrid, LearnColName, r)), name)) return r;
-    }
-    return -1;
-}
-
 namespace {
 
 // The driver's mode as it was when the target started, back on every way out.
@@ -356,7 +347,10 @@ bool TTargetChain::ReadFacts()
         IRunUi& ui = run_.Ui();
         f.name = Trim(ui.Cell(MeasGrid, MeasColName, leftRow));
         if (learning_) {
-            f.learnRow = FindLearnRow(ui, f.name);
+            const int aimRow = run_.LearnedNames.AimRow(ui, f.name);
+            // Aimed by hand, the target takes its row by name: the user aims, and the run
+            // only keeps the row's learned values up to date.
+            f.learnRow = handAiming_ ? FindLearnRow(ui, f.name) : aimRow;
             if (f.learnRow > 0) {
                 f.learnedHz = StrToFloatSafe(ui.Cell(LearnGrid, LearnColDirection, f.learnRow));
                 f.learnedV = StrToFloatSafe(ui.Cell(LearnGrid, LearnColZenith, f.learnRow));
@@ -427,9 +421,10 @@ bool TTargetChain::FirstAim()
     aimedHz_ = AimedDirection(facts_.learnedHz, faceLeft_);
     aimedV_ = AimedZenith(facts_.learnedV, faceLeft_);
     if (!aimedFromLearning_) {
-        // Nothing to turn to. The user aims by hand; the instrument would fine-aim from where
-        // it stands, at the target before, and store it under this name (its row was renamed
-        // since the set started): as at a set's start, the run waits for the points.
+        // Nothing to turn to: no row holds this name, or a row renamed during the run holds
+        // it with another target's direction. The user aims by hand; the instrument would
+        // fine-aim from where it stands, or at the other target, and store it under this
+        // name: as at a set's start, the run waits for the points.
         if (handAiming_) return true;
         run_.OnUi([&] {
             if (rc_.RunState == RunGoOn) rc_.RunState = RunTargetAgain;
@@ -726,6 +721,7 @@ void TTargetChain::StoreAngles(const TWanted& want, double hz, bool hzValid, dou
                 run_.Ui().SetCell(LearnGrid, LearnColDirection, facts_.learnRow, FloatToStrFmt(hz, 12, 4));
             if (want.zenith && vValid)
                 run_.Ui().SetCell(LearnGrid, LearnColZenith, facts_.learnRow, FloatToStrFmt(v, 12, 4));
+            run_.LearnedNames.Learned(run_.Ui(), facts_.learnRow, facts_.name);
         }
     });
 }

@@ -74,9 +74,6 @@ bool FaceDistancesWithin(double left, double right, int limitMm);
 // "正倒镜距离差异超限！正镜1000.0000m，倒镜120.4567m" CR LF "重测请按【重试】,否则按【忽略】："
 std::string FaceDistanceQuestion(double left, double right);
 
-// The learning grid's row (1-based) whose trimmed name is name, ignoring case; -1 when none.
-int FindLearnRow(IRunUi& ui, const std::string& name);
-
 // ---- steps
 
 // UI thread: Label30 "set/sets", Label1 the face, Label31 the target, and the caption.

@@ -28,8 +28,8 @@ public:
     // A target takes its weather from the boxes' texts. A box that holds air weather is
     // stored and remembered; one that does not leaves the value the run last took from it
     // (the record's own when the run took none). Returns the notice naming each box that
-    // newly holds none ("气压为空，沿用上次的气压!"): told once, until that box held air
-    // weather again. Empty otherwise.
+    // holds none in another text than the one last told of ("气压为空，沿用上次的气压!").
+    // Empty otherwise.
     std::string Take(const std::string& temperatureText, const std::string& pressureText, float& temperature,
                      float& pressure);
 

@@ -2,8 +2,9 @@
 // after a target and after a set, the prism spacing and the typed readings' weather at every
 // target. A box the user is retyping while the run goes on may be empty or half typed; a set
 // or target never takes such a text, keeps what the run last took from the box, and the user
-// is told once, naming the box. A number typed during the run is the user's word and is
-// taken. And the learning grid, whose names the user may edit during the run.
+// is told, naming the box, once for each such text. A number typed during the run is the
+// user's word and is taken. And the learning grid, whose names the user may edit during the
+// run.
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,107 @@ TEST(RunBoxes, TheSetsLearningTakesTheHeightTheSetTook)
     EXPECT_FLOAT_EQ(b.state.SetRecords.at(0).instHeight, 1.45f);
     EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", LearnColDirection, 2), "143.07484");
     EXPECT_EQ(b.ui.Cell("SGRD_learnpnt", LearnColZenith, 2), "90.03263");
+}
+
+// A box retyped during the run is told of whenever it holds another text the run cannot
+// take than the one told of last; the same text read again stays quiet. Every box of the
+// run starts at "1.5" here; what it is told with names the box and what it goes on with.
+TEST(RunBoxes, EveryOtherTextTheRunCannotTakeIsToldAgain)
+{
+    const struct {
+        const char* text;
+        const char* fault;  // of the notice; none: quiet
+        const char* taken;
+    } steps[] = {
+        {"1.5a", "不是数字", "1.5"}, {"1.5a", nullptr, "1.5"},  {"1,6", "不是数字", "1.5"},
+        {"1,6", nullptr, "1.5"},     {"", "为空", "1.5"},       {"", nullptr, "1.5"},
+        {"1.5a", "不是数字", "1.5"},  // an earlier text again is another than the last
+        {"1.6", nullptr, "1.6"},     {"1.5a", "不是数字", "1.6"},  // told again once one was taken
+    };
+    const struct {
+        TRunBoxId id;
+        const char* control;
+        const char* name;
+        const char* kept;
+    } boxes[] = {
+        {TRunBoxId::InstHeight, "Edit2", "仪高", "仪高"},
+        {TRunBoxId::TargetWait, "Edit1", "测完每个方向点后的等待时间", "等待时间"},
+        {TRunBoxId::SetWait, "Edit4", "测完每个测回后的等待时间", "等待时间"},
+        {TRunBoxId::PrismSpacing, "Edit13", "棱镜间距", "棱镜间距"},
+        {TRunBoxId::Temperature, "Edit3", "温度", "温度"},
+        {TRunBoxId::Pressure, "Edit8", "气压", "气压"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.control);
+        TTestRunUi ui;
+        ScriptedDialogs dialogs;
+        dialogs.allowNotices();
+        ui.texts[box.control] = "1.5";
+        TRunBoxes run(ui);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string("'") + step.text + "'");
+            ui.texts[box.control] = step.text;
+            const std::size_t before = dialogs.askedCount();
+            EXPECT_EQ(run.Take(box.id, ui, dialogs), step.taken);
+            if (!step.fault) {
+                EXPECT_EQ(dialogs.askedCount(), before);
+                continue;
+            }
+            ASSERT_EQ(dialogs.askedCount(), before + 1);
+            EXPECT_EQ(dialogs.asked().back().text,
+                      std::string(box.name) + step.fault + "，沿用上次的" + box.kept + "!");
+        }
+    }
+}
+
+// The weather boxes of the modes that read the instrument's weather: the same, with a value
+// no air has as a third fault. The stored value is the one the box last gave.
+TEST(RunBoxes, EveryOtherWeatherTheRunCannotTakeIsToldAgain)
+{
+    const struct {
+        const char* temperature;
+        const char* pressure;
+        const char* notice;  // none: quiet
+        const char* stored;
+    } steps[] = {
+        {"12a", "1013.0", "温度不是数字，沿用上次的温度!", "12.0/1013.0"},
+        {"12a", "1013.0", nullptr, "12.0/1013.0"},
+        {"12,5", "1013.0", "温度不是数字，沿用上次的温度!", "12.0/1013.0"},
+        {"99", "1013.0", "温度不在-60到70℃之间，沿用上次的温度!", "12.0/1013.0"},
+        {"99", "1013,5", "气压不是数字，沿用上次的气压!", "12.0/1013.0"},
+        {"99", "1013,5", nullptr, "12.0/1013.0"},
+        {"", "", "温度为空，沿用上次的温度!\r\n气压为空，沿用上次的气压!", "12.0/1013.0"},
+        {"15", "1000", nullptr, "15.0/1000.0"},
+        {"99", "1000", "温度不在-60到70℃之间，沿用上次的温度!", "15.0/1000.0"},
+    };
+    TBoxWeather weather("12.0", "1013.0");
+    float temperature = 0.0f;
+    float pressure = 0.0f;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.temperature) + "/" + step.pressure);
+        EXPECT_EQ(weather.Take(step.temperature, step.pressure, temperature, pressure),
+                  step.notice ? step.notice : "");
+        EXPECT_EQ(FloatToStrFmt(temperature, 1) + "/" + FloatToStrFmt(pressure, 1), step.stored);
+    }
+}
+
+// 仪高 retyped during a run of three sets as "1.5a", then as "1,6" (meaning 1.6): each is
+// told of when the next set reads the box, and every set keeps 1.5 while the box shows "1,6".
+TEST(RunBoxes, HeightRetypedWronglyTwiceIsToldTwice)
+{
+    RunBench b;
+    b.Automatic({BoxSet, BoxSet, BoxSet});
+    b.ui.texts["Edit2"] = "1.5";
+    b.ui.afterJob = [&b] {
+        if (b.ui.caption == "1/3:倒:P3") b.ui.texts["Edit2"] = "1.5a";
+        if (b.ui.caption == "2/3:倒:P3") b.ui.texts["Edit2"] = "1,6";
+    };
+    b.dialogs.acknowledge("仪高不是数字，沿用上次的仪高!");
+    b.dialogs.acknowledge("仪高不是数字，沿用上次的仪高!");
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+    EXPECT_EQ(SetHeights(b), (std::vector<std::string>{"1.5000", "1.5000", "1.5000"}));
+    EXPECT_EQ(b.ui.texts["Edit2"], "1,6");
 }

@@ -16,7 +16,7 @@ using namespace rondavo;
 
 namespace {
 
-std::string Repeat(const std::string& piece, int times)
+std::string RepeatedText(const std::string& piece, int times)
 {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
@@ -48,11 +48,11 @@ TEST(StationNameRule, NamesTheFilesCannotCarry)
         {"..", StationNameNoFileName},
         {std::string(246, 'A'), ""},
         {std::string(247, 'A'), tooLong},
-        {Repeat("测", 82), ""},       // 246 bytes
-        {Repeat("测", 82) + "A", tooLong},
-        {Repeat("测", 83), tooLong},  // 249 bytes
-        {Repeat("测", 85), tooLong},  // 255: the station file itself still fits
-        {Repeat("测", 86), tooLong},  // 258
+        {RepeatedText("测", 82), ""},       // 246 bytes
+        {RepeatedText("测", 82) + "A", tooLong},
+        {RepeatedText("测", 83), tooLong},  // 249 bytes
+        {RepeatedText("测", 85), tooLong},  // 255: the station file itself still fits
+        {RepeatedText("测", 86), tooLong},  // 258
     };
     for (const auto& c : cases) EXPECT_EQ(StationNameFileRefusal(c.name), c.refusal) << c.name;
     EXPECT_EQ(tooLong, "测站名太长，不能作为文件名：最多246字节（一个汉字占3字节），请改短测站名!");
@@ -68,7 +68,7 @@ TEST(StationNameRule, TheLongestNameAdmittedIsWrittenAndOneByteMoreIsNot)
     if (::pathconf(dir.path().c_str(), _PC_NAME_MAX) != static_cast<long>(FileNameMaxBytes))
         GTEST_SKIP() << "the test folder's file system has another limit";
 
-    const std::string longest = Repeat("测", 82);  // 246 bytes
+    const std::string longest = RepeatedText("测", 82);  // 246 bytes
     ASSERT_EQ(StationNameFileRefusal(longest), "");
     for (const std::string& name : RunFileNames(longest))
         EXPECT_TRUE(ReplaceFileBytes(dir.file(name), "x")) << name.size();

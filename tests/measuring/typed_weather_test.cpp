@@ -205,10 +205,10 @@ TEST(TypedWeather, ABoxWithoutWeatherDuringTheRunIsNotStored)
     }
 }
 
-// The box is told of again only once it held weather: set 2 runs with the pressure box
-// emptied (one notice), set 3 takes 990.5 from it, then the box holds letters from P2's
-// face-right reading on (a second notice); set 3 keeps 990.5.
-TEST(TypedWeather, TheBoxIsToldAgainOnlyAfterItHeldWeather)
+// The box is told of again after it held weather: set 2 runs with the pressure box emptied
+// (one notice, read at every target), set 3 takes 990.5 from it, then the box holds letters
+// from P2's face-right reading on (a second notice); set 3 keeps 990.5.
+TEST(TypedWeather, TheBoxIsToldAgainAfterItHeldWeather)
 {
     RunBench b;
     b.Automatic({WeatherSet, WeatherSet, WeatherSet});
