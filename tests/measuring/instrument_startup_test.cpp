@@ -253,6 +253,7 @@ TEST(InstrumentStartup, AParityModeOrWaitOfLettersIsRefused)
             EXPECT_EQ(r.parsed, std::string(c.notice).empty());
             if (r.parsed) {
                 // Blank reads as before: parity none, the manual-input mode, the minimum waits.
+                ASSERT_TRUE(f.instrument.CurrentDriver);
                 const TTheodoliteServer& d = *f.instrument.CurrentDriver;
                 EXPECT_EQ(d.MeasureMode, 0);
                 EXPECT_EQ(d.DistanceWaitMs, 500);
