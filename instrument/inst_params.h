@@ -67,7 +67,8 @@ TInstrumentLine ParseInstrumentLine(const std::string& line);
 TPrismLine ParsePrismLine(const std::string& line);
 
 // Brand, model and serial as text, measuring mode from the leading digits, corrections by
-// the tolerant reader (unreadable gives 0: DistanceConstantsRefusal tells that first).
+// the tolerant reader (unreadable gives 0: DistanceConstantsRefusal and
+// InstrumentLineNumbersRefusal tell that first).
 TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i);
 
 // The notice for a number field of these files that holds no number it can be: file, line
