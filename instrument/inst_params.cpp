@@ -2,9 +2,11 @@
 
 #include "foundation/array_helpers.h"
 #include "foundation/field_split.h"
+#include "foundation/field_text.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -12,6 +14,25 @@ namespace {
 std::string LibraryPath(const std::string& programDir)
 {
     return JoinPath(programDir, InstLibFileName, "");
+}
+
+// Typed texts (a port name, a serial number, a prism id, a constant as typed) join the line
+// with ',' and line breaks as '_': one comma would shift every field after it.
+std::string JoinTyped(const std::vector<std::string>& fields)
+{
+    std::vector<std::string> repaired;
+    repaired.reserve(fields.size());
+    for (const std::string& f : fields) repaired.push_back(RepairFieldText(f));
+    return JoinList(repaired, std::string(1, DataFieldSeparator));
+}
+
+// Blank (a field its line lacks) reads 0, as these files always read; else a whole number
+// from lo to hi.
+bool IsParamWholeNumber(const std::string& field, long long lo, long long hi)
+{
+    const std::string_view text = TrimBlanks(field);
+    long long v = 0;
+    return text.empty() || ParseStrictInt(text, lo, hi, v) == StrictIntStatus::Ok;
 }
 
 }  // namespace
@@ -25,19 +46,18 @@ std::vector<std::string> SplitParamLine(const std::string& line, int minCount)
 
 std::string BuildPortLine(const TPortLine& p)
 {
-    return JoinList({p.port, p.baud, p.byteSize, p.parity, p.stopBits, p.replyTimeout}, ",");
+    return JoinTyped({p.port, p.baud, p.byteSize, p.parity, p.stopBits, p.replyTimeout});
 }
 
 std::string BuildInstrumentLine(const TInstrumentLine& i)
 {
-    return JoinList({i.brand, i.model, i.serialNumber, i.measureMode, i.prismConstant, i.ppm,
-                     i.distanceWait, i.fullTurnTime},
-                    ",");
+    return JoinTyped({i.brand, i.model, i.serialNumber, i.measureMode, i.prismConstant, i.ppm, i.distanceWait,
+                      i.fullTurnTime});
 }
 
 std::string BuildPrismLine(const TPrismLine& p)
 {
-    return JoinList({p.id, p.longitudinal, p.transverse, p.vertical}, ",");
+    return JoinTyped({p.id, p.longitudinal, p.transverse, p.vertical});
 }
 
 TPortLine ParsePortLine(const std::string& line)
@@ -64,10 +84,39 @@ TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i)
     s.brand = i.brand;
     s.model = i.model;
     s.serialNumber = i.serialNumber;
-    s.measureMode = static_cast<std::uint8_t>(LeadingInt(i.measureMode));
+    s.measureMode = static_cast<std::uint8_t>(LeadingInt(Trim(i.measureMode)));
     s.prismConstantMm = StrToFloatSafe(i.prismConstant);
     s.ppm = StrToFloatSafe(i.ppm);
     return s;
+}
+
+std::string ParamNumberNotice(const std::string& fileName, int lineNumber, const std::string& meaning,
+                              const std::string& wanted)
+{
+    return fileName + "第" + IntText(lineNumber) + "行" + meaning + "必须是" + wanted + "!";
+}
+
+std::string PortLineNumbersRefusal(const TPortLine& p, const std::string& fileName, int lineNumber)
+{
+    if (!IsParamWholeNumber(p.parity, 0, ParityItemCount - 1))
+        return ParamNumberNotice(fileName, lineNumber, "校验", "0到2的整数");
+    return {};
+}
+
+bool IsMeasureModeField(const std::string& field)
+{
+    return IsParamWholeNumber(field, 0, MeasureModeCount - 1);
+}
+
+std::string InstrumentLineNumbersRefusal(const TInstrumentLine& i, const std::string& fileName, int lineNumber)
+{
+    if (!IsMeasureModeField(i.measureMode))
+        return ParamNumberNotice(fileName, lineNumber, "测量模式", "0到2的整数");
+    if (!IsParamWholeNumber(i.distanceWait, INT32_MIN, INT32_MAX))
+        return ParamNumberNotice(fileName, lineNumber, "测距等待时间", "整数");
+    if (!IsParamWholeNumber(i.fullTurnTime, INT32_MIN, INT32_MAX))
+        return ParamNumberNotice(fileName, lineNumber, "旋转一周时间", "整数");
+    return {};
 }
 
 std::string DistanceConstantsRefusal(const std::string& prismConstant, const std::string& ppm)
@@ -173,11 +222,23 @@ TarrString ListLibrarySerials(const std::string& programDir, const std::string& 
 }
 
 std::optional<TLibraryEntry> LoadFromLibrary(const std::string& programDir, const std::string& brand,
-                                             const std::string& model, const std::string& serialNumber)
+                                             const std::string& model, const std::string& serialNumber,
+                                             std::string* refusal)
 {
+    if (refusal)
+        refusal->clear();
     const auto lines = LoadListIfExists(LibraryPath(programDir));
     const int found = FindInLibrary(lines, brand, model, serialNumber);
     if (found < 0)
         return std::nullopt;
-    return ParseLibraryLine(lines[static_cast<std::size_t>(found)]);
+    TLibraryEntry e = ParseLibraryLine(lines[static_cast<std::size_t>(found)]);
+    std::string refused = InstrumentLineNumbersRefusal(e.instrument, InstLibFileName, found + 1);
+    if (refused.empty())
+        refused = PortLineNumbersRefusal(e.port, InstLibFileName, found + 1);
+    if (!refused.empty()) {
+        if (refusal)
+            *refusal = refused;
+        return std::nullopt;
+    }
+    return e;
 }

@@ -15,6 +15,9 @@ inline constexpr char InstParamVersion[] = "1.3.1";
 inline constexpr char InstParamFileName[] = "instParam.txt";
 inline constexpr char InstLibFileName[] = "INSTLIB.TXT";
 inline constexpr char InstParamCaption[] = "仪器通信与棱镜参数:";
+// Items of the parity box and of the measuring modes: a field naming another is no setting.
+inline constexpr int ParityItemCount = 3;
+inline constexpr int MeasureModeCount = 3;
 // Prism id of a target aimed by hand.
 inline constexpr char ManualPrismId[] = "=";
 
@@ -53,6 +56,8 @@ struct TPrismLine {
     std::string vertical;
 };
 
+// Every field is written with ',' and line breaks as '_' (RepairFieldText), so a typed text
+// (a port name, a serial number, a prism id "1,2") reads back as one field.
 std::string BuildPortLine(const TPortLine& p);
 std::string BuildInstrumentLine(const TInstrumentLine& i);
 std::string BuildPrismLine(const TPrismLine& p);
@@ -62,8 +67,22 @@ TInstrumentLine ParseInstrumentLine(const std::string& line);
 TPrismLine ParsePrismLine(const std::string& line);
 
 // Brand, model and serial as text, measuring mode from the leading digits, corrections by
-// the tolerant reader (unreadable gives 0: DistanceConstantsRefusal tells that first).
+// the tolerant reader (unreadable gives 0: DistanceConstantsRefusal and
+// InstrumentLineNumbersRefusal tell that first).
 TInstrumentSettings InstrumentSettingsFromLine(const TInstrumentLine& i);
+
+// The notice for a number field of these files that holds no number it can be: file, line
+// (1 on), meaning, what it must be ("instParam.txt第4行测量模式必须是0到2的整数!").
+std::string ParamNumberNotice(const std::string& fileName, int lineNumber, const std::string& meaning,
+                              const std::string& wanted);
+// The whole-number fields the readers take as they are: the parity (0 to 2); the measuring
+// mode (0 to 2) and the two waits (any whole number, raised to their minimums where used).
+// A blank field reads 0 as these files always read; letters would have read 0 too (parity
+// none, the manual-input mode). The notice for the first field that is neither, or empty.
+std::string PortLineNumbersRefusal(const TPortLine& p, const std::string& fileName, int lineNumber);
+std::string InstrumentLineNumbersRefusal(const TInstrumentLine& i, const std::string& fileName, int lineNumber);
+// Blank or a mode's index.
+bool IsMeasureModeField(const std::string& field);
 
 inline constexpr char PrismConstantNotNumber[] = "测距加常数必须是数字!";
 inline constexpr char PpmNotNumber[] = "乘常数必须是数字!";
@@ -117,6 +136,9 @@ TarrString ListLibrarySerials(const std::string& programDir, const std::string& 
 int FindInLibrary(const std::vector<std::string>& lines, const std::string& brand,
                   const std::string& model, const std::string& serialNumber);
 
-// The library line of that instrument, parsed; nothing when there is none.
+// The library line of that instrument, parsed; nothing when there is none, and nothing with
+// the line's notice in refusal when one of its number fields holds no number it can be
+// (InstrumentLineNumbersRefusal, PortLineNumbersRefusal, naming INSTLIB.TXT and the line).
 std::optional<TLibraryEntry> LoadFromLibrary(const std::string& programDir, const std::string& brand,
-                                             const std::string& model, const std::string& serialNumber);
+                                             const std::string& model, const std::string& serialNumber,
+                                             std::string* refusal = nullptr);

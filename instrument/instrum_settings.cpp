@@ -14,19 +14,23 @@ namespace instrum {
 
 namespace {
 
-// A parity field that is not a whole number of the box's range falls back to none.
-int ParityIndex(const std::string& text)
+// A blank field is none, as the files always read; one that is no item of the box (letters,
+// "5") leaves the box as it was: read as none, a port set to even parity would silently
+// change. The file's line is told by PortLineNumbersRefusal.
+void ApplyParity(TInstrumControls& c, const std::string& text)
 {
-    const std::optional<int> v = StrictInt(text);
-    return v && *v >= 0 && *v < ParityCount ? *v : 0;
+    const std::optional<int> v = StrictInt(Trim(text));
+    if (IsBlankText(text))
+        c.parity = 0;
+    else if (v && *v >= 0 && *v < ParityCount)
+        c.parity = *v;
 }
 
-// The leading digits, as the mode fields are read; a value beyond the radio group's items
-// leaves the mode as it was.
+// The same for the mode: blank is the manual-input mode, as the files always read; letters
+// would have been that mode too, unseen (IsMeasureModeField).
 void ApplyMode(TInstrumControls& c, const std::string& text)
 {
-    const int mode = LeadingInt(text);
-    if (mode < ModeCount) c.measureMode = mode;
+    if (IsMeasureModeField(text)) c.measureMode = LeadingInt(Trim(text));
 }
 
 void ApplyPortLine(TInstrumControls& c, const TPortLine& p)
@@ -34,7 +38,7 @@ void ApplyPortLine(TInstrumControls& c, const TPortLine& p)
     c.port = p.port;
     c.baud = p.baud;
     c.byteSize = p.byteSize;
-    c.parity = ParityIndex(p.parity);
+    ApplyParity(c, p.parity);
     c.stopBits = p.stopBits;
     c.replyTimeout = p.replyTimeout;
 }
@@ -119,12 +123,21 @@ void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& e)
 }
 
 std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
-                                                    const std::string& programDir)
+                                                    const std::string& programDir, std::string* notice)
 {
+    if (notice) notice->clear();
+    const auto tell = [notice](const std::string& refusal) {
+        if (notice && notice->empty()) *notice = refusal;
+    };
     FillMakerCombo(c);
-    if (lines.size() > 2) ApplyPortLine(c, ParsePortLine(lines[2]));
+    if (lines.size() > 2) {
+        const TPortLine port = ParsePortLine(lines[2]);
+        tell(PortLineNumbersRefusal(port, InstParamFileName, 3));
+        ApplyPortLine(c, port);
+    }
     if (lines.size() > 3) {
         const TInstrumentLine inst = ParseInstrumentLine(lines[3]);
+        tell(InstrumentLineNumbersRefusal(inst, InstParamFileName, 4));
         c.maker.index = c.maker.Find(inst.brand, false);
         // The model list must hold the maker's models before one is chosen, and a model
         // it does not offer is kept rather than lost.
@@ -150,9 +163,11 @@ TPortKeeping PortKeepingOf(const TInstrumControls& c)
     return TPortKeeping{c.maker.Text(), c.model.Text(), c.serial.Text(), port, port};
 }
 
-bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping)
+bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping,
+                             std::string* refusal)
 {
-    std::optional<TLibraryEntry> e = ::LoadFromLibrary(programDir, c.maker.Text(), c.model.Text(), c.serial.Text());
+    std::optional<TLibraryEntry> e =
+        ::LoadFromLibrary(programDir, c.maker.Text(), c.model.Text(), c.serial.Text(), refusal);
     if (!e) return false;
     const TPortLine shown = PortLineOf(c);
     const bool userSetPort = ::BuildPortLine(shown) != ::BuildPortLine(keeping.filled);

@@ -48,8 +48,8 @@ struct TInstrumControls {
     std::string replyTimeout = "5";  // Edit10, seconds
 };
 
-inline constexpr int ParityCount = 3;
-inline constexpr int ModeCount = 3;
+inline constexpr int ParityCount = ParityItemCount;
+inline constexpr int ModeCount = MeasureModeCount;
 
 // ---- filling the boxes
 
@@ -68,9 +68,11 @@ void ApplyLibraryEntry(TInstrumControls& c, const TLibraryEntry& entry);
 // shows the settings in use: no library line is consulted, since instParam.txt is written
 // at every close that writes one and so is never older. lines is empty when there is no
 // file (the design defaults stay). The prism rows of a file with at least five lines, else
-// nothing (the table keeps its rows).
+// nothing (the table keeps its rows). A parity or mode field that holds no whole number of
+// its box leaves that box as it was, and notice (when given) gets the first such line's
+// notice (PortLineNumbersRefusal, InstrumentLineNumbersRefusal); empty when there is none.
 std::optional<std::vector<TPrismLine>> LoadSettings(TInstrumControls& c, const std::vector<std::string>& lines,
-                                                    const std::string& programDir);
+                                                    const std::string& programDir, std::string* notice = nullptr);
 
 // What a library line may do to the port boxes: the instrument the window opened with is
 // the one in use, whose port the window opened with is never older than its library line;
@@ -88,8 +90,11 @@ TPortKeeping PortKeepingOf(const TInstrumControls& c);
 // corrections and the held times. Its port fields fill the port boxes only for another
 // instrument than the one in use and only while the user has set no port since they were
 // last filled: the instrument in use gets the port it opened with back, and a port the
-// user set stays. False when the library has no line for it (nothing changes).
-bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping);
+// user set stays. False when the library has no line for it (nothing changes); false too
+// when a number field of its line holds no number it can be, with that line's notice in
+// refusal (LoadFromLibrary), and nothing changes.
+bool ChooseLibraryInstrument(TInstrumControls& c, const std::string& programDir, TPortKeeping& keeping,
+                             std::string* refusal = nullptr);
 
 // The boxes show the driver's maker, model and serial number. A model that is not listed
 // (a SET instrument names itself) keeps the configured model the driver was made for; a

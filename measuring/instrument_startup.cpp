@@ -20,6 +20,12 @@ std::optional<int> StrictField(const std::string& text, std::string& error)
     return v;
 }
 
+// A whole-number field already checked: blank is 0.
+int WholeOrZero(const std::string& text)
+{
+    return StrictInt(Trim(text)).value_or(0);
+}
+
 // The instrument's identity, mode, corrections and times, with no port opened.
 std::unique_ptr<TTheodoliteServer> OfflineDriver(const TInstParamSettings& s, const TDriverServices& services)
 {
@@ -53,18 +59,22 @@ bool ParseInstParamSettings(const std::vector<std::string>& lines, TInstParamSet
     // it closes; read as 0 here they would shift every distance unseen.
     error = DistanceConstantsRefusal(inst.prismConstant, inst.ppm);
     if (!error.empty()) return false;
+    // Letters read as 0 would be parity none, the manual-input mode, the shortest waits.
+    error = PortLineNumbersRefusal(port, InstParamFileName, 3);
+    if (error.empty()) error = InstrumentLineNumbersRefusal(inst, InstParamFileName, 4);
+    if (!error.empty()) return false;
 
     TInstParamSettings s;
     s.port.portName = port.port;
     s.port.baud = *baud;
     s.port.byteSize = static_cast<std::uint8_t>(*byteSize);
-    s.port.parity = static_cast<std::uint8_t>(LeadingInt(port.parity));
+    s.port.parity = static_cast<std::uint8_t>(LeadingInt(Trim(port.parity)));
     s.port.stopBits = 0;  // one stop bit, whatever the file says
     s.port.replyTimeoutS = static_cast<std::uint8_t>(std::clamp(*timeout, 0, 255));
 
     s.instrument = InstrumentSettingsFromLine(inst);
-    s.distanceWaitMs = std::max<int>(LeadingInt(inst.distanceWait), 500);
-    s.fullTurnTimeMs = std::max<int>(LeadingInt(inst.fullTurnTime), 1000);
+    s.distanceWaitMs = std::max<int>(WholeOrZero(inst.distanceWait), 500);
+    s.fullTurnTimeMs = std::max<int>(WholeOrZero(inst.fullTurnTime), 1000);
     out = s;
     return true;
 }

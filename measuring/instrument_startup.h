@@ -22,7 +22,9 @@ struct TInstParamSettings {
 // Baud rate, byte size and reply time-out must be whole numbers; otherwise error gets the
 // platform's conversion message and the result is false. A time-out above 255 s is kept
 // as 255 (it is held in one byte). A prism constant or ppm that is neither a number nor
-// blank is refused the same way, with the instrument window's notice.
+// blank is refused the same way, with the instrument window's notice; so is a parity, mode
+// or wait that is neither blank nor a whole number it can be, with a notice naming
+// instParam.txt and the line (PortLineNumbersRefusal, InstrumentLineNumbersRefusal).
 bool ParseInstParamSettings(const std::vector<std::string>& lines, TInstParamSettings& out,
                             std::string& error);
 

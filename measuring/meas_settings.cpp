@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/field_split.h"
+#include "foundation/field_text.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "measuring/name_text.h"
@@ -25,13 +26,39 @@ std::vector<std::string> SplitSettingsLine(const std::string& line, int minCount
     return SplitAuto(line, minCount);
 }
 
-// No build wrote a value the byte cannot hold; such a field is damaged and reads as 0, as
-// one without digits does, rather than wrapping into a limit nobody set.
-std::uint8_t FieldByte(const std::string& field)
-{
-    const std::int32_t v = LeadingInt(field);
-    return v <= 255 ? static_cast<std::uint8_t>(v) : 0;
-}
+// A number field of a line: blank (a field the line lacks) reads 0, as the settings always
+// read; otherwise only a whole number the field can hold. Letters, "7x", "-1" or 300 would
+// read as a limit nobody set (a closure limit of 0, the closure check off), so the first such
+// field stops the reading and is told.
+class TNumberFields {
+public:
+    explicit TNumberFields(std::string& refusal) : refusal_(refusal) {}
+
+    std::uint8_t Byte(const std::vector<std::string>& fields, std::size_t i, int lineNumber)
+    {
+        return static_cast<std::uint8_t>(Read(fields, i, lineNumber, 0, 255, "0到255的整数"));
+    }
+
+    // An item index: the box shows no item for one it does not have.
+    int Index(const std::vector<std::string>& fields, std::size_t i, int lineNumber)
+    {
+        return Read(fields, i, lineNumber, INT32_MIN, INT32_MAX, "整数");
+    }
+
+private:
+    int Read(const std::vector<std::string>& fields, std::size_t i, int lineNumber, long long lo, long long hi,
+             const char* wanted)
+    {
+        const std::string_view text = TrimBlanks(fields[i]);
+        if (text.empty()) return 0;
+        long long v = 0;
+        if (ParseStrictInt(text, lo, hi, v) == StrictIntStatus::Ok) return static_cast<int>(v);
+        if (refusal_.empty()) refusal_ = SettingsNumberRefusal(lineNumber, static_cast<int>(i) + 1, wanted);
+        return 0;
+    }
+
+    std::string& refusal_;
+};
 
 bool FieldSwitch(const std::string& field)
 {
@@ -49,6 +76,16 @@ std::string ByteText(std::uint8_t b)
 }
 
 }  // namespace
+
+std::string SettingsNumberRefusal(int lineNumber, int fieldNumber, const std::string& wanted)
+{
+    return "第" + IntText(lineNumber) + "行第" + IntText(fieldNumber) + "项必须是" + wanted + "!";
+}
+
+std::string SettingsRefusalNotice(const std::string& refusal, const std::string& path)
+{
+    return "设置文件" + refusal + "\r" + path;
+}
 
 std::string LimitOutOfRangeNotice(const std::string& meaning)
 {
@@ -136,6 +173,8 @@ std::vector<std::string> WriteSettings(const TMeasLimits& l, const TStationContr
                                        const std::string& projectDir)
 {
     auto join = [](const std::vector<std::string>& fields) { return JoinList(fields, ","); };
+    // Typed texts: a comma ("甲,乙" for two observers) would shift every field after it.
+    auto typed = [](const std::string& text) { return RepairFieldText(text); };
     std::vector<std::string> lines;
     lines.push_back(join({"0", ByteText(l.instrumentClass)}));
     lines.push_back(join({ByteText(l.dirSetCount), ByteText(l.twoCInSetOn), ByteText(l.twoCInSetLimit),
@@ -145,12 +184,15 @@ std::vector<std::string> WriteSettings(const TMeasLimits& l, const TStationContr
     lines.push_back(join({ByteText(l.zenSetCount), ByteText(l.indexErrorLimit), ByteText(l.zenBetweenSetsLimit)}));
     lines.push_back(join({ByteText(l.distSetCount), ByteText(l.distReadingCount), ByteText(l.distSpreadLimit),
                           ByteText(l.distBetweenSetsLimit)}));
-    lines.push_back(join({c.cmb_stnname, c.Edit9, c.Edit10, IntText(c.ComboBox8), c.Edit3, c.Edit8, c.Edit2,
-                          c.Edit13, SwitchText(c.CheckBox17)}));
-    lines.push_back(projectDir);
+    lines.push_back(join({typed(c.cmb_stnname), typed(c.Edit9), typed(c.Edit10), IntText(c.ComboBox8),
+                          typed(c.Edit3), typed(c.Edit8), typed(c.Edit2), typed(c.Edit13),
+                          SwitchText(c.CheckBox17)}));
+    // A folder whose name breaks the line cannot be kept in it: it is not remembered, rather
+    // than shift the two lines after it.
+    lines.push_back(projectDir.find_first_of("\r\n") == std::string::npos ? projectDir : std::string());
     lines.push_back(join({SwitchText(c.CheckBox8), SwitchText(c.CheckBox6), SwitchText(c.RadioButton1)}));
-    lines.push_back(join({SwitchText(c.CheckBox3), SwitchText(c.CheckBox4), SwitchText(c.CheckBox4), c.Edit7,
-                          c.Edit22, c.cmbPrismName}));
+    lines.push_back(join({SwitchText(c.CheckBox3), SwitchText(c.CheckBox4), SwitchText(c.CheckBox4), typed(c.Edit7),
+                          typed(c.Edit22), typed(c.cmbPrismName)}));
     return lines;
 }
 
@@ -162,42 +204,43 @@ TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeas
     p.controls = controls;
     TMeasLimits& l = p.limits;
     TStationControls& c = p.controls;
+    TNumberFields number(p.refusal);
     const std::size_t n = lines.size();
 
     if (n > 0) {
         const auto f = SplitSettingsLine(lines[0], 2);
-        l.instrumentClass = FieldByte(f[1]);
+        l.instrumentClass = number.Byte(f, 1, 1);
     }
     if (n > 1) {
         const auto f = SplitSettingsLine(lines[1], 8);
-        l.dirSetCount = FieldByte(f[0]);
-        l.twoCInSetOn = FieldByte(f[1]);
-        l.twoCInSetLimit = FieldByte(f[2]);
-        l.twoCBetweenSetsLimit = FieldByte(f[3]);
-        l.closureLimit = FieldByte(f[4]);
-        l.dirBetweenSetsLimit = FieldByte(f[5]);
-        l.closureOn = FieldByte(f[6]);
-        l.closureThreshold = FieldByte(f[7]);
+        l.dirSetCount = number.Byte(f, 0, 2);
+        l.twoCInSetOn = number.Byte(f, 1, 2);
+        l.twoCInSetLimit = number.Byte(f, 2, 2);
+        l.twoCBetweenSetsLimit = number.Byte(f, 3, 2);
+        l.closureLimit = number.Byte(f, 4, 2);
+        l.dirBetweenSetsLimit = number.Byte(f, 5, 2);
+        l.closureOn = number.Byte(f, 6, 2);
+        l.closureThreshold = number.Byte(f, 7, 2);
     }
     if (n > 2) {
         const auto f = SplitSettingsLine(lines[2], 3);
-        l.zenSetCount = FieldByte(f[0]);
-        l.indexErrorLimit = FieldByte(f[1]);
-        l.zenBetweenSetsLimit = FieldByte(f[2]);
+        l.zenSetCount = number.Byte(f, 0, 3);
+        l.indexErrorLimit = number.Byte(f, 1, 3);
+        l.zenBetweenSetsLimit = number.Byte(f, 2, 3);
     }
     if (n > 3) {
         const auto f = SplitSettingsLine(lines[3], 4);
-        l.distSetCount = FieldByte(f[0]);
-        l.distReadingCount = FieldByte(f[1]);
-        l.distSpreadLimit = FieldByte(f[2]);
-        l.distBetweenSetsLimit = FieldByte(f[3]);
+        l.distSetCount = number.Byte(f, 0, 4);
+        l.distReadingCount = number.Byte(f, 1, 4);
+        l.distSpreadLimit = number.Byte(f, 2, 4);
+        l.distBetweenSetsLimit = number.Byte(f, 3, 4);
     }
     if (n > 4) {
         const auto f = SplitSettingsLine(lines[4], 9);
         c.cmb_stnname = f[0];
         c.Edit9 = f[1];
         c.Edit10 = f[2];
-        c.ComboBox8 = LeadingInt(f[3]);
+        c.ComboBox8 = number.Index(f, 3, 5);
         c.Edit3 = f[4];
         c.Edit8 = f[5];
         c.Edit2 = f[6];

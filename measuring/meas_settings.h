@@ -93,6 +93,9 @@ struct TStationControls {
 };
 
 // The eight lines of SVYPARAMS.TXT; lines 2 to 4 from the record, the rest from the controls.
+// A typed text is written with ',' and line breaks as '_' (RepairFieldText), so every box
+// reads back as written; a project folder whose name holds a line break is not kept (line 6
+// is then empty).
 std::vector<std::string> WriteSettings(const TMeasLimits& limits, const TStationControls& controls,
                                        const std::string& projectDir);
 
@@ -102,13 +105,22 @@ struct TParsedSettings {
     TStationControls controls;
     TLimitEdits edits;
     std::optional<std::string> projectDir;  // set when line 6 names an existing folder
+    // Not empty when a number field holds text that is no whole number its field can hold
+    // (SettingsNumberRefusal of the first); nothing read is then to be used.
+    std::string refusal;
 };
 
 // Applies the lines present, in order, onto the given starting values; absent lines keep
-// them. A number field without leading digits, or whose value a byte cannot hold, reads 0.
-// The edits end up showing the record.
+// them. A number field left blank (or missing from its line) reads 0; one of letters, "7x",
+// "-1" or a value its byte cannot hold is refused (refusal). The edits end up showing the
+// record.
 TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeasLimits& limits,
                               const TStationControls& controls);
+
+// "第2行第3项必须是0到255的整数!": the line and field (1 on) and what the field must hold.
+std::string SettingsNumberRefusal(int lineNumber, int fieldNumber, const std::string& wanted);
+// The notice of a refused settings file: "设置文件" + refusal, then the file's path.
+std::string SettingsRefusalNotice(const std::string& refusal, const std::string& path);
 
 // The settings file to read: the project's SURVEY copy, then the program folder's. The
 // project candidate is skipped while no project folder is set. Empty when neither exists.

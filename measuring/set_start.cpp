@@ -74,18 +74,29 @@ void LoadCurrentSetTask(TMeasRun& run)
     Tgeneral1Set set;
     set.instHeight = static_cast<float>(StrToFloatSafe(TakeRunBox(run, TRunBoxId::InstHeight)));
     rc.ClosureTargetIndex = -1;
-    const bool known = rc.CurrentSetIndex >= 0 && rc.CurrentSetIndex < static_cast<int>(s.TaskList.size());
-    if (!known) {
-        // The set went from the list while the run was held: nothing to observe in it.
+    const auto nothingToObserve = [&] {
         rc.ClosureOn = 0;
         rc.TargetCount = 0;
         set.status = StatusDiscarded;
         s.SetRecords.push_back(set);
         s.SetRecordsStation = s.StationName;
         ui.SetRowCount(MeasGrid, 1);
+    };
+    const bool known = rc.CurrentSetIndex >= 0 && rc.CurrentSetIndex < static_cast<int>(s.TaskList.size());
+    if (!known) {
+        // The set went from the list while the run was held.
+        nothingToObserve();
         return;
     }
     const TTaskSet task = s.TaskList[static_cast<std::size_t>(rc.CurrentSetIndex)];
+    // 开始 and 继续 refuse such a list; a set put into it since must not reach a result with
+    // a height of 0 or of "1.5" for "1.5a" either: it is not observed, and the user is told.
+    const std::string heightRefusal = SetPrismHeightRefusal(task, rc.CurrentSetIndex);
+    if (!heightRefusal.empty()) {
+        nothingToObserve();
+        run.Dialogs().notice("", heightRefusal);
+        return;
+    }
     const int lines = static_cast<int>(task.size());
     rc.ClosureOn = SetIsClosed(task, s.MeasLimits) ? 1 : 0;
     // A whole-set re-measure task of a closed set carries its closing line already; that

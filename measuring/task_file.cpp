@@ -80,6 +80,13 @@ bool LoadTaskFile(TRondavoState& state, const std::string& fileName, std::string
     }
     const std::optional<TTaskFileContent> content = ParseTaskFileLines(read.lines);
     if (!content) return false;
+    // What the task page refuses when typed is refused here too: the list, the station
+    // name and the file stay as they are.
+    const std::string refusal = TaskListPrismHeightRefusal(content->sets);
+    if (!refusal.empty()) {
+        if (notice) *notice = TaskFileRefusalNotice(refusal, fileName);
+        return false;
+    }
     state.TaskList = content->sets;
     SetStationName(state, content->stationName, notice);
     if (state.SetRecords.empty()) {
@@ -88,6 +95,11 @@ bool LoadTaskFile(TRondavoState& state, const std::string& fileName, std::string
         SetStationPoint0(state.StationPoints, state.StationName);
     }
     return true;
+}
+
+std::string TaskFileRefusalNotice(const std::string& refusal, const std::string& fileName)
+{
+    return "任务文件" + refusal + "\r" + fileName;
 }
 
 std::string WriteTaskFile(const TRondavoState& state, IDialogs& dialogs, const std::string& name,

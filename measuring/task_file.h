@@ -45,9 +45,13 @@ void SetStationName(TRondavoState& state, const std::string& text, std::string* 
 // Replaces the task list, the station name and item 0 of the point list from the file. The
 // other point names are dropped only while no set records exist, since recorded target ids
 // point at them. False when the file is missing or has no lines (nothing changes); a file
-// that is there but cannot be read changes nothing either, and notice then says so.
+// that is there but cannot be read changes nothing either, and notice then says so; so does
+// a file with a prism height the task page would refuse (TaskListPrismHeightRefusal), told
+// by TaskFileRefusalNotice.
 bool LoadTaskFile(TRondavoState& state, const std::string& fileName, std::string* notice = nullptr);
 inline constexpr char TaskFileUnreadableNotice[] = "读取任务文件失败！\r";
+// "任务文件第1测回2行棱镜高必须是数字!", then the file's path.
+std::string TaskFileRefusalNotice(const std::string& refusal, const std::string& fileName);
 
 // Writes the task list; asks for a file name (save dialog in the project folder) when name is
 // empty or its folder does not exist. Returns the path written; empty when cancelled, or

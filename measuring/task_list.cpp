@@ -4,6 +4,7 @@
 
 #include "foundation/array_helpers.h"
 #include "foundation/field_split.h"
+#include "foundation/field_text.h"
 #include "foundation/number_text.h"
 #include "measuring/name_text.h"
 
@@ -55,7 +56,9 @@ TTaskSet BuildSetFromRows(const TTaskRows& rows, const std::string& stationName,
     set.reserve(rows.size() + 1);
     set.push_back(SetHeaderLine(rows));
     for (const TTaskRow& row : rows) {
-        set.push_back(row.name + "," + row.content + "," + row.prismHeight + "," + row.prismNumber);
+        set.push_back(JoinList({RepairFieldText(row.name), RepairFieldText(row.content),
+                                RepairFieldText(row.prismHeight), RepairFieldText(row.prismNumber)},
+                               std::string(1, DataFieldSeparator)));
         if (IndexOfTargetPoint(stationPoints, row.name) < 0) stationPoints.push_back(row.name);
     }
     return set;
@@ -110,8 +113,34 @@ std::vector<std::string> ValidateTargetNames(TTaskRows& rows, const std::string&
         }
         seen.push_back(name);
         if (SameTextAscii(Trim(name), Trim(stationName))) notices.push_back(r + "行点名与测站名重复，请修改!");
+        std::string& prism = rows[i].prismNumber;
+        prism = RepairFieldText(prism, &repaired);
+        if (repaired) notices.push_back(r + "行镜号含有逗号或换行，自动改为\r" + prism);
     }
     return notices;
+}
+
+std::string PrismHeightRefusal(const TTaskRows& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!IsBlankOrNumberText(rows[i].prismHeight))
+            return IntText(static_cast<long long>(i) + 1) + "行棱镜高必须是数字!";
+    return {};
+}
+
+std::string SetPrismHeightRefusal(const TTaskSet& set, int setIndex)
+{
+    const std::string row = PrismHeightRefusal(RowsOfSet(set));
+    return row.empty() ? row : "第" + IntText(static_cast<long long>(setIndex) + 1) + "测回" + row;
+}
+
+std::string TaskListPrismHeightRefusal(const TarrList& list)
+{
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        std::string refusal = SetPrismHeightRefusal(list[k], static_cast<int>(k));
+        if (!refusal.empty()) return refusal;
+    }
+    return {};
 }
 
 int NextPrismItem(int itemCount, int selectedIndex)

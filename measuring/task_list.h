@@ -41,6 +41,8 @@ void SetStationPoint0(std::vector<std::string>& stationPoints, const std::string
 int IndexOfTargetPoint(const std::vector<std::string>& stationPoints, const std::string& name);
 
 // The set built from the grid's rows; every target name not yet in the point list is added.
+// Each field joins its line with ',' and line breaks as '_', so the line reads back as the
+// four fields it was built from.
 TTaskSet BuildSetFromRows(const TTaskRows& rows, const std::string& stationName,
                           std::vector<std::string>& stationPoints);
 
@@ -60,8 +62,19 @@ struct TContentEditors {
 TContentEditors EditorsOfContent(const std::string& content);
 
 // Repairs empty, repeated and unusable names in place and returns the notices to show, in
-// order. Grid row numbers are 1-based (row 1 is rows[0]).
+// order; a prism number holding ',' or a line break, which would shift its line, is repaired
+// too (RepairFieldText, as the prism ids of instParam.txt are). Grid row numbers are 1-based
+// (row 1 is rows[0]).
 std::vector<std::string> ValidateTargetNames(TTaskRows& rows, const std::string& stationName);
+
+// The notice for the first row whose prism height is neither blank nor a number
+// ("2行棱镜高必须是数字!"), or empty: read as 0, or as "1.5" of "1.5a", it would put a wrong
+// height into every reduced distance of the target.
+std::string PrismHeightRefusal(const TTaskRows& rows);
+// The same for the set at setIndex (0 on) of a list, naming it ("第2测回3行棱镜高必须是数字!"),
+// and for the first such set of a whole list.
+std::string SetPrismHeightRefusal(const TTaskSet& set, int setIndex);
+std::string TaskListPrismHeightRefusal(const TarrList& list);
 
 // The prism item for a row appended by "+": the item after the selected one, the last staying
 // the last; the first with no selection. -1 when there are no items.

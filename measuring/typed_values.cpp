@@ -35,7 +35,8 @@ bool RunValuesRefused(TMeasRun& run)
     const TTypedRunValues values{ui.Text("Edit2"), ui.Text("Edit3"), ui.Text("Edit8"), ui.Text("Edit13"),
                                  d && d->MeasureMode == 2, d && d->MeasureMode > 0,
                                  ui.Text("Edit1"), ui.Text("Edit4")};
-    const std::string refusal = RunValuesRefusal(values);
+    std::string refusal = RunValuesRefusal(values);
+    if (refusal.empty()) refusal = TaskListPrismHeightRefusal(run.State().TaskList);
     if (refusal.empty()) return false;
     run.Dialogs().notice("", refusal);
     return true;
@@ -58,13 +59,6 @@ bool StationNameRefused(TMeasRun& run)
     if (refusal.empty()) return false;
     run.Dialogs().notice("", refusal);
     return true;
-}
-
-std::string PrismHeightRefusal(const TTaskRows& rows)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!IsTypedNumber(rows[i].prismHeight)) return IntText(static_cast<long long>(i) + 1) + "行棱镜高必须是数字!";
-    return {};
 }
 
 }  // namespace rondavo

@@ -44,8 +44,9 @@ struct TTypedRunValues {
 // or empty when all can be read.
 std::string RunValuesRefusal(const TTypedRunValues& values);
 
-// "开始" and "继续": the run's boxes read from its window; the notice is shown and true
-// returned when one holds no number.
+// "开始" and "继续": the run's boxes read from its window, then the prism heights of the
+// task list (TaskListPrismHeightRefusal: a list may come from code as well as from the task
+// page); the notice is shown and true returned when one holds no number.
 bool RunValuesRefused(TMeasRun& run);
 
 // "开始": the station box (cmb_stnname) read from the run's window; the notice is shown and
@@ -53,9 +54,5 @@ bool RunValuesRefused(TMeasRun& run);
 // every file of the run (StationNameFileRefusal) or the project folder cannot hold them
 // (StationNameFolderRefusal).
 bool StationNameRefused(TMeasRun& run);
-
-// The notice for the first row whose prism height is no number ("2行棱镜高必须是数字!"),
-// or empty.
-std::string PrismHeightRefusal(const TTaskRows& rows);
 
 }  // namespace rondavo

@@ -561,8 +561,10 @@ void Tinstrumtform::LoadSettings()
     }
     if (!fromFile) lines.clear();
     instrum::TInstrumControls c = ReadControls();
-    const auto rows = instrum::LoadSettings(c, lines, ProgramDir());
+    std::string refused;
+    const auto rows = instrum::LoadSettings(c, lines, ProgramDir(), &refused);
     ShowControls(c);
+    if (!refused.empty() && services_.dialogs) services_.dialogs->notice("", refused);
     if (!rows) return;
     {
         fillingEdits_ = true;
@@ -614,7 +616,11 @@ int Tinstrumtform::FindInLibrary()
 bool Tinstrumtform::LoadFromLibrary()
 {
     instrum::TInstrumControls c = ReadControls();
-    if (!instrum::ChooseLibraryInstrument(c, ProgramDir(), portKeeping_)) return false;
+    std::string refused;
+    if (!instrum::ChooseLibraryInstrument(c, ProgramDir(), portKeeping_, &refused)) {
+        if (!refused.empty() && services_.dialogs) services_.dialogs->notice("", refused);
+        return false;
+    }
     ShowControls(c);
     return true;
 }

@@ -174,6 +174,12 @@ bool TrondavoForm::ReadSettingsFile(const std::string& path)
     if (read.state != TFileRead::Read) return false;
     const std::vector<std::string>& lines = read.lines;
     const TParsedSettings p = ParseSettings(lines, state_->MeasLimits, stationPage_->ReadControls());
+    if (!p.refusal.empty()) {
+        // As a file that cannot be read: its limits are not guessed, and it is kept.
+        if (path == SettingsFilePath()) KeepUnreadSettings();
+        context_.dialogs->notice("", SettingsRefusalNotice(p.refusal, path));
+        return false;
+    }
     state_->MeasLimits = p.limits;
     stationPage_->ShowControls(p.controls);
     limitPage_->ShowEdits(p.edits);

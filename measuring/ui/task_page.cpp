@@ -200,8 +200,10 @@ void TTaskPage::ValidateTargetNames()
     const std::vector<std::string> notices = rondavo::ValidateTargetNames(rows, ctx_.state->StationName);
     {
         TEditorLock lock(*this);
-        for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             SetCellText(grid_, 0, static_cast<int>(i) + 1, rows[i].name);
+            SetCellText(grid_, 3, static_cast<int>(i) + 1, rows[i].prismNumber);
+        }
     }
     for (const std::string& n : notices) Notice(n);
 }

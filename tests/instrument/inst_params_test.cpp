@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "instrument/inst_params.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,6 +153,112 @@ TEST_F(Library, AMissingLibraryOffersNothing)
     EXPECT_TRUE(ListLibrarySerials(dir.path(), "Leica", "TS30").empty());
     EXPECT_FALSE(LoadFromLibrary(dir.path(), "Leica", "TS30", "1").has_value());
     EXPECT_EQ(FindInLibrary({}, "Leica", "TS30", "1"), -1);
+}
+
+// A port named "COM,2", a serial number "24,450", a prism id "1,2" or a constant with a
+// decimal comma once shifted every field after it ("1,5" read as constant 1 and ppm 5). Every
+// field now reads back as one field, with ',' and line breaks as '_', in instParam.txt and in
+// the library line; the others read back unchanged.
+TEST(InstParam, ATypedCommaOrLineBreakStaysInItsField)
+{
+    const TPortLine port{"COM2", "115200", "8", "0", "1", "5"};
+    const TInstrumentLine inst{"Leica", "TS30", "24450", "2", "-17.5", "0", "3000", "1000"};
+    const TPrismLine prism{"1", "0", "0", "0"};
+    std::string TPortLine::*const portFields[] = {&TPortLine::port,   &TPortLine::baud,     &TPortLine::byteSize,
+                                                  &TPortLine::parity, &TPortLine::stopBits, &TPortLine::replyTimeout};
+    std::string TInstrumentLine::*const instFields[] = {
+        &TInstrumentLine::brand, &TInstrumentLine::model, &TInstrumentLine::serialNumber,
+        &TInstrumentLine::measureMode, &TInstrumentLine::prismConstant, &TInstrumentLine::ppm,
+        &TInstrumentLine::distanceWait, &TInstrumentLine::fullTurnTime};
+    std::string TPrismLine::*const prismFields[] = {&TPrismLine::id, &TPrismLine::longitudinal,
+                                                    &TPrismLine::transverse, &TPrismLine::vertical};
+    const auto same = [](const TPortLine& a, const TPortLine& b) {
+        return BuildPortLine(a) == BuildPortLine(b) && a.port == b.port && a.replyTimeout == b.replyTimeout;
+    };
+    for (const auto& [typed, read] : std::vector<std::pair<std::string, std::string>>{
+             {"24,450", "24_450"}, {"1,5", "1_5"}, {"a\r\nb", "a__b"}, {",", "_"}}) {
+        SCOPED_TRACE(typed);
+        for (auto field : portFields) {
+            TPortLine p = port;
+            p.*field = typed;
+            const TPortLine back = ParsePortLine(BuildPortLine(p));
+            TPortLine want = port;
+            want.*field = read;
+            EXPECT_TRUE(same(back, want)) << BuildPortLine(p);
+            const TLibraryEntry e = ParseLibraryLine(BuildLibraryLine(BuildInstrumentLine(inst), BuildPortLine(p)));
+            EXPECT_TRUE(same(e.port, want));
+            EXPECT_EQ(BuildInstrumentLine(e.instrument), BuildInstrumentLine(inst));
+        }
+        for (auto field : instFields) {
+            TInstrumentLine i = inst;
+            i.*field = typed;
+            TInstrumentLine want = inst;
+            want.*field = read;
+            const std::string line = BuildInstrumentLine(i);
+            EXPECT_EQ(SplitToList(line, ',').size(), 8u) << line;
+            EXPECT_EQ(ParseInstrumentLine(line).*field, read);
+            EXPECT_EQ(BuildInstrumentLine(ParseInstrumentLine(line)), BuildInstrumentLine(want));
+            const TLibraryEntry e = ParseLibraryLine(BuildLibraryLine(line, BuildPortLine(port)));
+            EXPECT_EQ(e.instrument.*field, read);
+            EXPECT_EQ(BuildPortLine(e.port), BuildPortLine(port));
+        }
+        for (auto field : prismFields) {
+            TPrismLine r = prism;
+            r.*field = typed;
+            const std::vector<std::string> lines = BuildInstParamLines(port, inst, {r, prism});
+            ASSERT_EQ(SplitLines(JoinList(lines, "\r\n")).size(), 6u);
+            EXPECT_EQ(ParsePrismLine(lines[4]).*field, read);
+            EXPECT_EQ(BuildPrismLine(ParsePrismLine(lines[4])), lines[4]);
+            EXPECT_EQ(lines[5], "1,0,0,0");
+        }
+    }
+}
+
+// A parity, mode or wait of letters once read as 0 (parity none, the manual-input mode,
+// the shortest waits) with no word; a blank field still reads 0, as these files always read.
+TEST(InstParam, AWholeNumberFieldOfNoNumberIsNamedWithItsFileAndLine)
+{
+    const struct {
+        const char* line;
+        const char* refusal;
+    } ports[] = {
+        {"COM2,115200,8,0,1,5", ""},
+        {"COM2,115200,8,,1,5", ""},
+        {"COM2,115200,8, 2 ,1,5", ""},
+        {"COM2,115200,8,even,1,5", "instParam.txt第3行校验必须是0到2的整数!"},
+        {"COM2,115200,8,3,1,5", "instParam.txt第3行校验必须是0到2的整数!"},
+        {"COM2,115200,8,1.0,1,5", "instParam.txt第3行校验必须是0到2的整数!"},
+    };
+    for (const auto& c : ports) EXPECT_EQ(PortLineNumbersRefusal(ParsePortLine(c.line), InstParamFileName, 3), c.refusal) << c.line;
+    const struct {
+        const char* line;
+        const char* refusal;
+    } instruments[] = {
+        {"Leica,TCA2003,24450,2,0,0,3000,1000", ""},
+        {"Leica,TCA2003,24450,,0,0,,", ""},
+        {"Sokkia,SET1X,77,1", ""},
+        {"Leica,TCA2003,24450,x,0,0,3000,1000", "INSTLIB.TXT第2行测量模式必须是0到2的整数!"},
+        {"Leica,TCA2003,24450,2abc,0,0,3000,1000", "INSTLIB.TXT第2行测量模式必须是0到2的整数!"},
+        {"Leica,TCA2003,24450,7,0,0,3000,1000", "INSTLIB.TXT第2行测量模式必须是0到2的整数!"},
+        {"Leica,TCA2003,24450,2,0,0,3s,1000", "INSTLIB.TXT第2行测距等待时间必须是整数!"},
+        {"Leica,TCA2003,24450,2,0,0,3000,1000.5", "INSTLIB.TXT第2行旋转一周时间必须是整数!"},
+    };
+    for (const auto& c : instruments)
+        EXPECT_EQ(InstrumentLineNumbersRefusal(ParseInstrumentLine(c.line), InstLibFileName, 2), c.refusal) << c.line;
+}
+
+TEST_F(Library, ALineWithANumberOfLettersLoadsNothingAndIsNamed)
+{
+    WriteBytes(dir.file("INSTLIB.TXT"), "Leica,TS30,1,2,0,0,500,1000,COM1,9600,8,0,1,3\r\n"
+                                        "Leica,TS30,2,auto,0,0,500,1000,COM1,9600,8,0,1,3\r\n"
+                                        "Leica,TS30,3,2,0,0,500,1000,COM1,9600,8,odd,1,3\r\n");
+    std::string refusal = "old";
+    EXPECT_TRUE(LoadFromLibrary(dir.path(), "Leica", "TS30", "1", &refusal).has_value());
+    EXPECT_EQ(refusal, "");
+    EXPECT_FALSE(LoadFromLibrary(dir.path(), "Leica", "TS30", "2", &refusal).has_value());
+    EXPECT_EQ(refusal, "INSTLIB.TXT第2行测量模式必须是0到2的整数!");
+    EXPECT_FALSE(LoadFromLibrary(dir.path(), "Leica", "TS30", "3", &refusal).has_value());
+    EXPECT_EQ(refusal, "INSTLIB.TXT第3行校验必须是0到2的整数!");
 }
 
 }  // namespace

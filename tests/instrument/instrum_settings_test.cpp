@@ -137,8 +137,9 @@ TEST(InstrumLoad, ShortAndOddFiles)
     EXPECT_EQ(b.c.maker.items, InstrumentMakers);
     EXPECT_EQ(b.c.maker.index, -1);
 
-    // Semicolons read like commas; a parity that is no whole number falls back to none;
-    // four lines give no prism rows, so the table keeps its own.
+    // Semicolons read like commas; a parity that is no whole number leaves the box as it was
+    // (InstrumLoad.AModeOrParityOfLettersKeepsItsBoxAndIsTold); four lines give no prism
+    // rows, so the table keeps its own.
     Bench s;
     EXPECT_FALSE(LoadSettings(s.c, {"1.3.1", "x", "COM4;2400;7;odd;1;6", "Leica;TCA2003;9;2;1;2;500;1000"},
                               s.dir.path()));
@@ -589,4 +590,60 @@ TEST(InstrumCalibration, ABatchGivesEveryCommandHalfASecond)
     EXPECT_GE(clock.monotonicMs() - t0, 1500.0);
     EXPECT_LT(clock.monotonicMs() - t0, 1600.0);
     EXPECT_EQ(d.Command, "C");
+}
+
+// A mode or parity of letters in instParam.txt once set the manual-input mode or parity none
+// unseen. The box keeps what it showed, the file's line is told, and every other box is
+// read; a blank field is still 0.
+TEST(InstrumLoad, AModeOrParityOfLettersKeepsItsBoxAndIsTold)
+{
+    const struct {
+        const char* portLine;
+        const char* instrumentLine;
+        int parity, mode;
+        const char* notice;
+    } cases[] = {
+        {"COM3,9600,7,odd,2,10", "Leica,TS30,365021,1,-30,5,2500,4000", 2, 1, "instParam.txt第3行校验必须是0到2的整数!"},
+        {"COM3,9600,7,1,2,10", "Leica,TS30,365021,auto,-30,5,2500,4000", 1, 2, "instParam.txt第4行测量模式必须是0到2的整数!"},
+        {"COM3,9600,7,9,2,10", "Leica,TS30,365021,x,-30,5,2500,4000", 2, 2, "instParam.txt第3行校验必须是0到2的整数!"},
+        {"COM3,9600,7,,2,10", "Leica,TS30,365021,,-30,5,2500,4000", 0, 0, ""},
+        {"COM3,9600,7,1,2,10", "Leica,TS30,365021,1,-30,5,x,4000", 1, 1, "instParam.txt第4行测距等待时间必须是整数!"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.portLine) + " / " + k.instrumentLine);
+        Bench b;
+        b.c.parity = 2;
+        b.c.measureMode = 2;
+        std::string notice = "old";
+        LoadSettings(b.c, {"1.3.1", "x", k.portLine, k.instrumentLine, "1,0,0,0"}, b.dir.path(), &notice);
+        EXPECT_EQ(notice, k.notice);
+        EXPECT_EQ(b.c.parity, k.parity);
+        EXPECT_EQ(b.c.measureMode, k.mode);
+        EXPECT_EQ(b.c.port, "COM3");
+        EXPECT_EQ(b.c.serial.Text(), "365021");
+        EXPECT_EQ(b.c.prismConstant, "-30");
+    }
+}
+
+// A library line whose mode or parity is letters loads nothing: choosing that instrument
+// changes no box, and the line is named.
+TEST(InstrumLoad, ALibraryLineWithANumberOfLettersChangesNothing)
+{
+    Bench b;
+    WriteLines(b.dir.file(InstLibFileName), {"Leica,TS30,111,manual,-17.5,2,800,1600,COM7,38400,8,1,1,9",
+                                             "Leica,TS30,222,0,-17.5,2,800,1600,COM7,38400,8,even,1,9"});
+    LoadSettings(b.c, kParam, b.dir.path());
+    const TInstrumControls before = b.c;
+    for (const auto& [serial, notice] : std::vector<std::pair<std::string, std::string>>{
+             {"111", "INSTLIB.TXT第1行测量模式必须是0到2的整数!"}, {"222", "INSTLIB.TXT第2行校验必须是0到2的整数!"}}) {
+        TPortKeeping keeping = PortKeepingOf(b.c);
+        b.c.serial.index = b.c.serial.Find(serial, true);
+        std::string refusal;
+        EXPECT_FALSE(ChooseLibraryInstrument(b.c, b.dir.path(), keeping, &refusal));
+        EXPECT_EQ(refusal, notice);
+        EXPECT_EQ(BuildPortLine(b.c), BuildPortLine(before));
+        EXPECT_EQ(b.c.measureMode, before.measureMode);
+        EXPECT_EQ(b.c.prismConstant, before.prismConstant);
+        EXPECT_EQ(b.c.heldDistanceWait, before.heldDistanceWait);
+    }
 }

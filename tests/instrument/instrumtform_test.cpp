@@ -763,3 +763,45 @@ TEST_F(InstrumtformTest, FirstUseTypedPortSurvivesARestart)
     Click(*w, "Button9");
     EXPECT_EQ(Text(*w, "Edit6"), "连接成功!");
 }
+
+// ---- what the window writes reads back field for field
+
+// A mode of letters in instParam.txt is told as the window opens and the mode box keeps its
+// design default; a prism id "1,2", a port "COM,5" typed into the window and a serial number
+// "24,450" an instrument names itself with read back whole at the next opening instead of
+// shifting every field after them.
+TEST_F(InstrumtformTest, TypedCommasReadBackWholeAndAModeOfLettersIsTold)
+{
+    WriteLines(program.file("instParam.txt"), {"1.3.1", "仪器通信与棱镜参数:", "COM5,9600,8,2,1,3",
+                                               "Leica,TS30,365021,auto,-17.5,0,3000,1000", "1,0,0,0"});
+    state.CurrentDriver = std::make_unique<TTheodoliteServer>("", false, 3, TDriverServices{clock, dialogsInUse});
+    state.CurrentDriver->Brand = "Leica";
+    state.CurrentDriver->Model = "TS30";
+    state.CurrentDriver->SerialNumber = "24,450";
+    {
+        dialogs.acknowledge("instParam.txt第4行测量模式必须是0到2的整数!");
+        auto w = Open();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_EQ(w->ReadControls().measureMode, 2);
+        EXPECT_EQ(Text(*w, "ComboBox3"), "偶校验EVEN");
+        EXPECT_EQ(Text(*w, "Edit13"), "-17.5");
+        EXPECT_EQ(Text(*w, "ComboBox8"), "24,450");
+        w->findChild<QTableWidget*>("SGRD_prism")->item(1, 0)->setText("1,2");
+        w->findChild<QComboBox*>("ComboBox5")->setEditText("COM,5");
+        w->close();
+    }
+    const std::vector<std::string> file = File("instParam.txt");
+    ASSERT_EQ(file.size(), 5u);
+    EXPECT_EQ(file[2], "COM_5,9600,8,2,1,3");
+    EXPECT_EQ(SplitToList(file[3], ',').size(), 8u);
+    EXPECT_EQ(file[3].rfind("Leica,TS30,24_450,2,-17.5,0,", 0), 0u) << file[3];
+    EXPECT_EQ(file[4], "1_2,0,0,0");
+    state.CurrentDriver.reset();
+    auto w = Open();
+    EXPECT_EQ(Text(*w, "ComboBox5"), "COM_5");
+    EXPECT_EQ(Text(*w, "ComboBox8"), "24_450");
+    EXPECT_EQ(Text(*w, "Edit13"), "-17.5");
+    EXPECT_EQ(Text(*w, "Edit14"), "1_2");
+    w->close();
+    EXPECT_EQ(state.PrismNames, (std::vector<std::string>{"1_2"}));
+}

@@ -217,3 +217,52 @@ TEST(InstrumentStartup, APrismRowThatHoldsLettersIsRefused)
         EXPECT_EQ(LoadListIfExists(dir.file("instParam.txt")), file);
     }
 }
+
+// A parity, mode or wait of letters (a hand edit, a damaged card) once made parity none, the
+// manual-input mode or the shortest waits with no word. The file is now refused at start-up
+// and at connecting with a notice naming it and its line: no driver is made or replaced, and
+// the file stays as it is. A blank field still reads as it always did.
+TEST(InstrumentStartup, AParityModeOrWaitOfLettersIsRefused)
+{
+    const struct {
+        const char* portLine;
+        const char* instrumentLine;
+        const char* notice;  // empty: taken
+    } cases[] = {
+        {"COM2,115200,8,odd,1,5", "Leica,TS30,1,2,0,0,3000,1000", "instParam.txt第3行校验必须是0到2的整数!"},
+        {"COM2,115200,8,0,1,5", "Leica,TS30,1,auto,0,0,3000,1000", "instParam.txt第4行测量模式必须是0到2的整数!"},
+        {"COM2,115200,8,0,1,5", "Leica,TS30,1,5,0,0,3000,1000", "instParam.txt第4行测量模式必须是0到2的整数!"},
+        {"COM2,115200,8,0,1,5", "Leica,TS30,1,2,0,0,3s,1000", "instParam.txt第4行测距等待时间必须是整数!"},
+        {"COM2,115200,8,0,1,5", "Leica,TS30,1,2,0,0,3000,abc", "instParam.txt第4行旋转一周时间必须是整数!"},
+        {"COM2,115200,8,,1,5", "Leica,TS30,1,,0,0,,", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool connect : {false, true}) {
+            if (connect && std::string(c.notice).empty()) continue;
+            SCOPED_TRACE(std::string(c.portLine) + " / " + c.instrumentLine + (connect ? " connect" : ""));
+            TempDir dir;
+            WriteParams(dir, c.portLine, c.instrumentLine, "1,0,0,0\r\n");
+            const std::vector<std::string> file = LoadListIfExists(dir.file("instParam.txt"));
+            Fixture f;
+            f.instrument.CurrentDriver = std::make_unique<TTheodoliteServer>("old", false, 3, f.services);
+            f.instrument.PrismNames = {"old"};
+            TTheodoliteServer* old = f.instrument.CurrentDriver.get();
+            const TConnectOutcome r =
+                ConnectInstrument(f.instrument, dir.path(), connect, f.services, TDriverCatalog{});
+            EXPECT_EQ(r.error, c.notice);
+            EXPECT_EQ(r.parsed, std::string(c.notice).empty());
+            if (r.parsed) {
+                // Blank reads as before: parity none, the manual-input mode, the minimum waits.
+                ASSERT_TRUE(f.instrument.CurrentDriver);
+                const TTheodoliteServer& d = *f.instrument.CurrentDriver;
+                EXPECT_EQ(d.MeasureMode, 0);
+                EXPECT_EQ(d.DistanceWaitMs, 500);
+                EXPECT_EQ(d.FullTurnTimeMs, 1000);
+                continue;
+            }
+            EXPECT_EQ(f.instrument.CurrentDriver.get(), old);
+            EXPECT_EQ(f.instrument.PrismNames, (std::vector<std::string>{"old"}));
+            EXPECT_EQ(LoadListIfExists(dir.file("instParam.txt")), file);
+        }
+    }
+}

@@ -385,3 +385,51 @@ TEST_F(MainWindowTest, ProjectNameAndKind)
     dialogs.answer(DlgYes);
     form->close();
 }
+
+// A settings file whose limit is letters (a hand edit, a damaged card) once started the
+// window with that limit as 0 and the closure check off. The window now starts as with a
+// file it cannot read: its own limits on the path page, the file named with its line, and
+// the file kept as it is when the window closes. The observer box "甲,乙" of the window that
+// closes then reads back whole at the next start.
+TEST_F(MainWindowTest, ASettingsFileWithALimitOfLettersIsRefusedAndKept)
+{
+    const std::string file = program.file("SVYPARAMS.TXT");
+    const std::vector<std::string> damaged{"0,2", "1,0,13,13,x,9,1,3", "2,7,7", "1,1,5,3",
+                                           "STN_Q,Zhang San,Li,1,20.5,990.0,1.61,3,0", project.path(), "1,0,0",
+                                           "1,0,0,0,1.7,B"};
+    WriteSettings(file, damaged);
+    {
+        dialogs.acknowledge("设置文件第2行第5项必须是0到255的整数!\r" + file);
+        auto form = Start();
+        EXPECT_EQ(dialogs.remaining(), 0u);
+        EXPECT_EQ(CurrentPage(*form, "PageControl2"), "TabSheetPath");
+        EXPECT_EQ(form->State().MeasLimits.closureLimit, 8);
+        EXPECT_EQ(form->State().MeasLimits.closureOn, 1);
+        EXPECT_EQ(Text(*form, "Edit20"), "8");
+        EXPECT_EQ(form->State().StationName, "STN_A");
+        EXPECT_EQ(form->State().ProjectDir, "");
+        dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+        dialogs.acknowledge("保存设置文件失败！\r" + file);
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_EQ(LoadListIfExists(file), damaged);
+
+    std::filesystem::remove(file);
+    {
+        auto form = Start();
+        SetText(Child<QLineEdit>(form.get(), "Edit9"), "甲,乙");
+        SetText(Child<QLineEdit>(form.get(), "Edit2"), "1.5");
+        dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_EQ(LoadListIfExists(file).at(4), "STN_A,甲_乙,,0,12.0,1013.0,1.5,2,1");
+    auto form = Start();
+    EXPECT_EQ(Text(*form, "Edit9"), "甲_乙");
+    EXPECT_EQ(Text(*form, "Edit10"), "");
+    EXPECT_EQ(Text(*form, "Edit3"), "12.0");
+    EXPECT_EQ(Text(*form, "Edit8"), "1013.0");
+    EXPECT_EQ(Text(*form, "Edit2"), "1.5");
+    EXPECT_EQ(Text(*form, "Edit13"), "2");
+    dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
+    form->close();
+}

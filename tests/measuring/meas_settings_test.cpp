@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/field_split.h"
+#include "foundation/number_text.h"
 #include "measuring/meas_settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,19 +106,15 @@ TEST(MeasSettings, ReadLineByLine)
     // Absent lines keep what the controls held.
     EXPECT_EQ(p.controls, TStationControls{});
 
-    // Broken numbers read 0 (a damaged line 2 switches the closure check off), and so does a
-    // value no byte holds: no build wrote one, and a wrapped 300 would be a limit of 44.
-    p = ParseSettings({"x", "a,b,,300,-1,7x"}, DesignedLimits(), TStationControls{});
+    // A blank field (one its line lacks) reads 0; a byte's whole range is read. Fields that
+    // hold no such number: MeasSettings.ANumberFieldOfNoNumberRefusesTheFile.
+    p = ParseSettings({"0,", "1,0,255,,8"}, DesignedLimits(), TStationControls{});
+    EXPECT_EQ(p.refusal, "");
     EXPECT_EQ(p.limits.instrumentClass, 0);
-    EXPECT_EQ(p.limits.dirSetCount, 0);
-    EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 0);
-    EXPECT_EQ(p.limits.closureLimit, 0);
-    EXPECT_EQ(p.limits.dirBetweenSetsLimit, 7);
-    EXPECT_EQ(p.limits.closureOn, 0);
-    EXPECT_EQ(p.edits.Edit17, "0");
-    p = ParseSettings({"0,2", "1,0,255,256,8,9,1,3"}, DesignedLimits(), TStationControls{});
     EXPECT_EQ(p.limits.twoCInSetLimit, 255);
     EXPECT_EQ(p.limits.twoCBetweenSetsLimit, 0);
+    EXPECT_EQ(p.limits.closureOn, 0);
+    EXPECT_EQ(p.edits.Edit17, "0");
 
     // Line 6 is the project folder only when it exists and is a folder.
     std::ofstream(dir.file("file.txt")) << "x";
@@ -228,4 +226,108 @@ TEST(MeasSettings, SettingsLookupNeverUsesAnEmptyProjectFolder)
     EXPECT_EQ(FindSettingsFile(project.path(), program.path()), project.file("SURVEY/SVYPARAMS.TXT"));
     EXPECT_EQ(SettingsFileInProgramFolder(program.path()), program.file("SVYPARAMS.TXT"));
     EXPECT_EQ(SettingsFileInProgramFolder(""), "");
+}
+
+// Two observers in one box ("甲,乙"), a height typed with a decimal comma ("1,6"), a line
+// break pasted into a box: each typed box reads back as it was written, with ',' and line
+// breaks as '_', and no other box moves.
+TEST(MeasSettings, EveryTypedBoxReadsBackAsWritten)
+{
+    TStationControls c;
+    c.Edit9 = "甲,乙";
+    c.Edit2 = "1.5";
+    const std::vector<std::string> lines = WriteSettings(DesignedLimits(), c, "");
+    EXPECT_EQ(lines[4], "STN_A,甲_乙,,0,12.0,1013.0,1.5,2,1");
+    const TParsedSettings p = ParseSettings(lines, TMeasLimits{}, TStationControls{});
+    EXPECT_EQ(p.refusal, "");
+    EXPECT_EQ(p.controls.Edit9, "甲_乙");
+    EXPECT_EQ(p.controls.Edit10, "");
+    EXPECT_EQ(p.controls.Edit3, "12.0");
+    EXPECT_EQ(p.controls.Edit8, "1013.0");
+    EXPECT_EQ(p.controls.Edit2, "1.5");
+    EXPECT_EQ(p.controls.Edit13, "2");
+
+    std::string TStationControls::*const boxes[] = {
+        &TStationControls::cmb_stnname, &TStationControls::Edit9,  &TStationControls::Edit10,
+        &TStationControls::Edit3,       &TStationControls::Edit8,  &TStationControls::Edit2,
+        &TStationControls::Edit13,      &TStationControls::Edit7,  &TStationControls::Edit22,
+        &TStationControls::cmbPrismName};
+    const struct {
+        const char* typed;
+        const char* read;
+    } texts[] = {{"A,B", "A_B"}, {"1,6", "1_6"}, {",", "_"}, {"x\r\ny", "x__y"}, {"a\rb\nc", "a_b_c"}};
+    for (std::string TStationControls::*box : boxes) {
+        for (const auto& t : texts) {
+            TStationControls typed;
+            typed.Edit9 = "Zhang San";
+            typed.*box = t.typed;
+            TStationControls expected = typed;
+            expected.*box = t.read;
+            const std::vector<std::string> written = WriteSettings(DesignedLimits(), typed, "");
+            ASSERT_EQ(written.size(), 8u);
+            const TParsedSettings q = ParseSettings(written, TMeasLimits{}, TStationControls{});
+            SCOPED_TRACE(t.typed);
+            EXPECT_EQ(q.refusal, "");
+            EXPECT_EQ(q.controls, expected);
+            EXPECT_EQ(q.limits, DesignedLimits());
+            // Read back and written again: the same bytes.
+            EXPECT_EQ(WriteSettings(q.limits, q.controls, ""), written);
+        }
+    }
+
+    // A folder whose name breaks the line is not kept in line 6; lines 7 and 8 stay theirs.
+    TStationControls switches;
+    switches.CheckBox8 = true;
+    switches.CheckBox3 = false;
+    for (const char* folder : {"/tmp/a\nb", "/tmp/a\rb"}) {
+        const std::vector<std::string> written = WriteSettings(DesignedLimits(), switches, folder);
+        ASSERT_EQ(written.size(), 8u);
+        EXPECT_EQ(written[5], "");
+        EXPECT_EQ(SplitLines(JoinList(written, "\r\n")).size(), 8u);
+        EXPECT_EQ(ParseSettings(written, TMeasLimits{}, TStationControls{}).controls, switches);
+    }
+    EXPECT_EQ(WriteSettings(DesignedLimits(), switches, "/tmp/a,b")[5], "/tmp/a,b");
+}
+
+// A number field of letters once read 0: a line 2 of "a,..." switched the closure check off
+// and set limits nobody chose. It now refuses the file, naming the line and the field; a
+// blank field still reads 0, and the files the program writes read as they always did.
+TEST(MeasSettings, ANumberFieldOfNoNumberRefusesTheFile)
+{
+    const std::vector<std::string> good = WriteSettings(DesignedLimits(), TStationControls{}, "");
+    const struct {
+        std::size_t line;
+        std::size_t field;
+        const char* text;
+        const char* refusal;  // empty: read
+    } cases[] = {
+        {0, 1, "x", "第1行第2项必须是0到255的整数!"},
+        {0, 0, "x", ""},  // the flag field is not read
+        {1, 0, "a", "第2行第1项必须是0到255的整数!"},
+        {1, 5, "7x", "第2行第6项必须是0到255的整数!"},
+        {1, 4, "-1", "第2行第5项必须是0到255的整数!"},
+        {1, 3, "256", "第2行第4项必须是0到255的整数!"},
+        {1, 6, "1.0", "第2行第7项必须是0到255的整数!"},
+        {1, 7, " 3 ", ""},
+        {1, 2, "", ""},
+        {2, 2, "abc", "第3行第3项必须是0到255的整数!"},
+        {3, 1, "1e2", "第4行第2项必须是0到255的整数!"},
+        {4, 3, "阴", "第5行第4项必须是整数!"},
+        {4, 3, "-1", ""},  // the box without a choice, as the program writes it
+        {4, 4, "abc", ""},  // a typed box: the run refuses it when it reads it
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = good;
+        std::vector<std::string> fields = SplitToList(lines[c.line], ',');
+        fields[c.field] = c.text;
+        lines[c.line] = JoinList(fields, ",");
+        SCOPED_TRACE(lines[c.line]);
+        const TParsedSettings p = ParseSettings(lines, TMeasLimits{}, TStationControls{});
+        EXPECT_EQ(p.refusal, c.refusal);
+    }
+    // The first refused field is named.
+    EXPECT_EQ(ParseSettings({"0,2", "1,0,x,y"}, TMeasLimits{}, TStationControls{}).refusal,
+              "第2行第3项必须是0到255的整数!");
+    EXPECT_EQ(SettingsRefusalNotice("第2行第3项必须是0到255的整数!", "/p/SVYPARAMS.TXT"),
+              "设置文件第2行第3项必须是0到255的整数!\r/p/SVYPARAMS.TXT");
 }

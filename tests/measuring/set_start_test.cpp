@@ -217,3 +217,53 @@ TEST(SetStart, HeaderCounts)
     EXPECT_EQ(ContentDigit("11", 2), 0);
     EXPECT_EQ(ContentDigit("1-3", 1), 0);
 }
+
+// A prism height of letters ("1.5a", from a list built in code or a task file of an older
+// build) once read as 0 at the set's start, and a typed run stored P1's height difference
+// 1.5 m too high (2.5435 for 1.0435), with no notice. 开始 now refuses such a list with the
+// task page's notice naming the set and the row, and nothing starts; the list mended, the
+// same run stores the height difference of the prism height typed.
+TEST(SetStart, APrismHeightOfLettersNeverReachesAResult)
+{
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    RunBench b;
+    b.Offline();
+    b.ui.texts["Edit2"] = "1.5";
+    b.Plan({{"0,1,1", "P1,111,1.5,1"}, {"0,1,1", "P1,111,1.5a,1"}});
+    b.dialogs.acknowledge("第2测回1行棱镜高必须是数字!");
+    b.run->btnSVYClick();
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_TRUE(b.state.SetRecords.empty());
+    EXPECT_FALSE(std::filesystem::exists(b.Path("SVYBAK")));
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+
+    b.state.TaskList = {{"0,1,1", "P1,111,1.5,1"}};
+    b.Typed(scene.targets[0], true);
+    b.Typed(scene.targets[0], false);
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    std::vector<std::string> results;
+    for (const std::string& line : FileLines(b.Path("SURVEY/STN_A")))
+        if (line.rfind("P1,,,", 0) == 0) results.push_back(line);
+    EXPECT_EQ(results, (std::vector<std::string>{"P1,,,89.301500,1,120.4567,1,120.4522,1.0435,1"}));
+}
+
+// A set that reaches its start with such a height all the same (put into the list while the
+// run goes on) is not observed: no target record, the set kept as discarded, and told.
+TEST(SetStart, ASetWithAPrismHeightOfLettersIsNotObserved)
+{
+    for (const char* height : {"1.5a", "abc", "1.5 m"}) {
+        SCOPED_TRACE(height);
+        RunBench b;
+        b.Offline();
+        b.state.StationName = "STN_A";
+        b.dialogs.acknowledge("第1测回2行棱镜高必须是数字!");
+        Load(b, {"2,0,0", "P1,100,1.5,1", std::string("P2,100,") + height + ",1"}, 1, 3);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+        EXPECT_EQ(b.state.Run.TargetCount, 0);
+        ASSERT_EQ(b.state.SetRecords.size(), 1u);
+        EXPECT_EQ(b.state.SetRecords[0].status, StatusDiscarded);
+        EXPECT_TRUE(b.state.SetRecords[0].targets.empty());
+    }
+}

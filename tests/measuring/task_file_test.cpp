@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,46 @@ TEST(TaskFile, SavingAsksForANameWhenThereIsNone)
     dialogs.choosePath(dir.file("no-such-folder/y.tsk"));
     EXPECT_EQ(WriteTaskFile(state, dialogs, "", &failed), "");
     EXPECT_EQ(failed, dir.file("no-such-folder/y.tsk"));
+}
+
+// What the task page refuses when typed is refused when a file is opened: the prism height
+// "1.5a" of STN_A / 1 / 0,1,1 / P1,111,1.5a,1 once went into the list and a typed run stored
+// P1's height difference 1.5 m too high. The file is refused with the set and the row named;
+// the list, the station name, the point list and the file stay as they were.
+TEST(TaskFile, APrismHeightThatIsNoNumberRefusesTheFile)
+{
+    const struct {
+        const char* bytes;
+        const char* refusal;  // empty: opened
+    } cases[] = {
+        {"STN_A\r\n1\r\n0,1,1\r\nP1,111,1.5a,1\r\n", "第1测回1行棱镜高必须是数字!"},
+        {"STN_A\r\n1\r\n0,1,1\r\nP1,111,1.5,1\r\n2\r\n0,1,1\r\nP1,111,1.5,1\r\nP2,111,x,1\r\n",
+         "第2测回2行棱镜高必须是数字!"},
+        {"STN_A\r\n1\r\n0,1,1\r\nP1,111,1.5,1\r\nP2,111,,1\r\n", ""},
+        {"STN_A\r\n1\r\n0,1,1\r\nP1,111,1.5\r\n", ""},  // a short line: no height, read as 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TempDir dir;
+        const std::string path = dir.file("t.tsk");
+        WriteFile(path, c.bytes);
+        TRondavoState state;
+        state.StationName = "STN_B";
+        state.StationPoints = {"STN_B", "Q1"};
+        state.TaskList = TwoSetsOfThree();
+        std::string notice = "old";
+        const bool opened = LoadTaskFile(state, path, &notice);
+        EXPECT_EQ(opened, std::string(c.refusal).empty());
+        if (opened) {
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(state.StationName, "STN_A");
+            continue;
+        }
+        EXPECT_EQ(notice, std::string("任务文件") + c.refusal + "\r" + path);
+        EXPECT_EQ(state.TaskList, TwoSetsOfThree());
+        EXPECT_EQ(state.StationName, "STN_B");
+        EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"STN_B", "Q1"}));
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
+    }
 }

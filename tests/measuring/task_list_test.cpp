@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/field_split.h"
 #include "measuring/task_list.h"
 
 using namespace rondavo;
@@ -205,4 +206,43 @@ TEST(TaskList, RowsOfASetReadShortLines)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (TTaskRow{"A", "100", "1.5", "1"}));
     EXPECT_EQ(rows[1], (TTaskRow{"B", "", "", ""}));
+}
+
+// A prism number typed "1,2" once made the line "P1,111,1.5,1,2", read back as prism 1. It
+// is repaired as the prism ids of instParam.txt are ("1_2", so the two still match), with a
+// notice; and whatever a row holds, its line reads back as the four fields it was built of.
+TEST(TaskList, APrismNumberOrAnyFieldWithACommaStaysInItsField)
+{
+    TTaskRows rows = {TTaskRow{"P1", "111", "1.5", "1,2"}, TTaskRow{"P2", "111", "1.5", "B\r\n3"},
+                      TTaskRow{"P3", "111", "1.5", "="}};
+    const std::vector<std::string> notices = ValidateTargetNames(rows, "STN_A");
+    EXPECT_EQ(notices, (std::vector<std::string>{"1行镜号含有逗号或换行，自动改为\r1_2",
+                                                 "2行镜号含有逗号或换行，自动改为\rB__3"}));
+    EXPECT_EQ(rows[0].prismNumber, "1_2");
+    EXPECT_EQ(rows[2].prismNumber, "=");
+
+    for (const TTaskRow& row : {TTaskRow{"P1", "111", "1.5", "1,2"}, TTaskRow{"P1", "1,1", "1.5", "1"},
+                                TTaskRow{"P1", "111", "1,5", "1"}, TTaskRow{"P,1", "111", "1.5", "1"},
+                                TTaskRow{"P1", "111", "1.5", "1\n2"}}) {
+        std::vector<std::string> points;
+        const TTaskSet set = BuildSetFromRows({row}, "STN_A", points);
+        ASSERT_EQ(set.size(), 2u);
+        EXPECT_EQ(SplitToList(set[1], ',').size(), 4u) << set[1];
+        EXPECT_EQ(set[1].find_first_of("\r\n"), std::string::npos);
+        const TTaskRows back = RowsOfSet(set);
+        EXPECT_EQ(BuildSetFromRows(back, "STN_A", points), set);
+    }
+    std::vector<std::string> points;
+    EXPECT_EQ(BuildSetFromRows({TTaskRow{"P1", "111", "1.5", "1,2"}}, "STN_A", points).at(1), "P1,111,1.5,1_2");
+}
+
+TEST(TaskList, PrismHeightsThatAreNoNumbersAreNamedBySetAndRow)
+{
+    EXPECT_EQ(TaskListPrismHeightRefusal({{"0,1,1", "P1,111,1.5,1", "P2,111,,1"}, {"0,1,1", "P1,111,-0.2,1"}}), "");
+    EXPECT_EQ(TaskListPrismHeightRefusal({{"0,1,1", "P1,111,1.5a,1"}}), "第1测回1行棱镜高必须是数字!");
+    EXPECT_EQ(TaskListPrismHeightRefusal(
+                  {{"0,1,1", "P1,111,1.5,1"}, {"0,1,1", "P1,111,1.5,1", "P2,111,abc,1", "P3,111,x,1"}}),
+              "第2测回2行棱镜高必须是数字!");
+    EXPECT_EQ(SetPrismHeightRefusal({"0,1,1", "P1,111,1.5 m,1"}, 4), "第5测回1行棱镜高必须是数字!");
+    EXPECT_EQ(TaskListPrismHeightRefusal({}), "");
 }

@@ -261,3 +261,35 @@ TEST_F(TaskPageTest, SupplementarySetLabelIsRed)
     EXPECT_EQ(Label("LblCrntSetNum"), "当前第1");
     EXPECT_EQ(CellText(grid, 0, 1), "A");
 }
+
+// 打开任务 with a file whose prism height is letters: the task page's own refusal, naming the
+// set and the row, and the list, the grid, the station box and the file as they were.
+TEST_F(TaskPageTest, OpeningAFileWithAPrismHeightOfLettersChangesNothing)
+{
+    AddSet("AB");
+    const std::string path = program.file("bad.tsk");
+    const std::string bytes = "STN_B\r\n1\r\n0,1,1\r\nP1,111,1.5a,1\r\n";
+    std::ofstream(path, std::ios::binary) << bytes;
+    const TTaskRows rows = page().GridRows();
+    dialogs.choosePath(path);
+    dialogs.acknowledge("任务文件第1测回1行棱镜高必须是数字!\r" + path);
+    Click("Button17");
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(form->State().TaskList, (TarrList{{"2,0,0", "A,100,1.5,1", "B,100,1.5,1"}}));
+    EXPECT_EQ(form->State().StationName, "STN_A");
+    EXPECT_EQ(ToStdString(Child<QComboBox>(form.get(), "cmb_stnname")->currentText()), "STN_A");
+    EXPECT_EQ(Label("LblSetsSum"), "/1个测回");
+    EXPECT_EQ(page().GridRows(), rows);
+    EXPECT_EQ(LoadListIfExists(path), (std::vector<std::string>{"STN_B", "1", "0,1,1", "P1,111,1.5a,1"}));
+}
+
+// A prism number typed "1,2" is repaired with a notice as a set is added, in the grid too.
+TEST_F(TaskPageTest, APrismNumberWithACommaIsRepairedWhenASetIsAdded)
+{
+    page().SetGridRows({TTaskRow{"A", "100", "1.5", "1,2"}, TTaskRow{"B", "100", "1.5", "2"}});
+    dialogs.acknowledge("1行镜号含有逗号或换行，自动改为\r1_2");
+    Click("btnAdd1Set");
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(form->State().TaskList.at(0), (TTaskSet{"2,0,0", "A,100,1.5,1_2", "B,100,1.5,2"}));
+    EXPECT_EQ(CellText(grid, 3, 1), "1_2");
+}

@@ -1,0 +1,10 @@
+#pragma once
+// A typed text as one field of a comma line in the program's own files (settings, task and
+// instrument files): whatever the user typed, the line must read back field for field.
+
+#include <string>
+#include <string_view>
+
+// The field separator ',' and line breaks (CR, LF) would split the field or its line on
+// reading, so each becomes '_'; every other byte stays. True in changed when any was replaced.
+std::string RepairFieldText(std::string_view text, bool* changed = nullptr);
