@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -299,9 +300,14 @@ TEST(QtDialogs, FileDialogsListProcWithoutOpeningItsFiles)
             auto* model = dialog->findChild<QFileSystemModel*>();
             listed = model && model->rowCount(model->index("/proc")) > 0;
             if (!listed && open.elapsed() < 10000) return;
-            user.stop();
             if (!listed) return dialog->reject();
-            if (*c.pick) dialog->selectFile(c.pick);
+            // Typed into the name box, as the user does.
+            if (*c.pick) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(c.pick);
+            }
+            user.stop();
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         });
         user.start();
