@@ -143,7 +143,7 @@ TFileLines ReadLinesFile(const std::string& fileName) {
     // act on being opened (a watchdog starts, a tape rewinds), and /dev/zero never ends.
     if (!S_ISREG(st.st_mode)) return out;
     // Non-blocking, so that a pseudo file that looks regular fails its read instead of
-    // holding the window; a file on a disk reads as it always does.
+    // holding the caller (the window, a run) for ever; a file on a disk reads as always.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) out.state = TFileRead::Missing;
