@@ -111,16 +111,18 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 namespace {
 
-// The whole content of the open file; false when any read failed.
+// The whole content of the open file; false when any read failed or would have to wait.
 bool ReadAllOf(int fd, std::string& content) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    // The file opened, not only the name looked at: it may have been swapped in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        // A failing card gives EIO at any point: what came before it is not the file.
+        // A failing card gives EIO at any point: what came before it is not the file. A
+        // pseudo file that has nothing yet (/proc/kmsg) gives EAGAIN: it is never waited for.
         if (n < 0) return false;
         if (n == 0) return true;
         content.append(buf, static_cast<std::size_t>(n));
@@ -131,12 +133,22 @@ bool ReadAllOf(int fd, std::string& content) {
 
 TFileLines ReadLinesFile(const std::string& fileName) {
     TFileLines out;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
         out.state = errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
         return out;
     }
     out.state = TFileRead::Unreadable;
+    // Only a regular file is opened: a pipe with no writer waits in the open, a device may
+    // act on being opened (a watchdog starts, a tape rewinds), and /dev/zero never ends.
+    if (!S_ISREG(st.st_mode)) return out;
+    // Non-blocking, so that a pseudo file that looks regular fails its read instead of
+    // holding the caller (the window, a run) for ever; a file on a disk reads as always.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) out.state = TFileRead::Missing;
+        return out;
+    }
     // Only allocation throws: a file too large to hold is not read either.
     std::string content;
     bool whole = false;

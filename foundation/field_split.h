@@ -54,7 +54,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 enum class TFileRead {
     Missing,     // no such file (a link to a missing file too)
     Read,        // every byte read
-    Unreadable,  // there, but not read whole: no permission, a folder, a read error
+    Unreadable,  // there, but not read whole: no permission, a folder, a read error, no
+                 // regular file (a pipe, a device, a socket), a read that would wait
 };
 
 struct TFileLines {
@@ -64,7 +65,9 @@ struct TFileLines {
 
 // The file's lines as SplitLines gives them, a leading UTF-8 byte-order mark taken as
 // nothing. A file that is there but cannot be read whole is told apart from a missing
-// one, so that what is written back never replaces text that was not read.
+// one, so that what is written back never replaces text that was not read. Never waits:
+// only a regular file is opened, and a pseudo file with nothing to give yet (/proc/kmsg)
+// is passed over as unreadable.
 TFileLines ReadLinesFile(const std::string& fileName);
 
 // The file's lines, or an empty list when the file is missing or cannot be read (for

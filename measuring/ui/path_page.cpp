@@ -16,6 +16,7 @@
 #include "measuring/run_paths.h"
 #include "measuring/ui/settings_pages.h"
 #include "measuring/ui/widget_access.h"
+#include "platform/ui/unread_file_icons.h"
 
 namespace rondavo {
 
@@ -38,6 +39,8 @@ TPathPage::TPathPage(const TMainContext& context, TStationPage& stationPage,
         folders_ = new QFileSystemModel(tree_);
         tree_->setModel(folders_);
     }
+    // Before anything is listed: no view of a folder the user chooses ever opens its files.
+    folders_->setIconProvider(UnreadFileIcons());
     // Folders only, listed by name.
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setRootPath(QDir::rootPath());
@@ -46,6 +49,7 @@ TPathPage::TPathPage(const TMainContext& context, TStationPage& stationPage,
 
     fileModel_ = new QFileSystemModel(files_);
     fileModel_->setObjectName("FileListBox1Model");
+    fileModel_->setIconProvider(UnreadFileIcons());
     fileModel_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     fileModel_->sort(0, Qt::AscendingOrder);
     files_->setModel(fileModel_);

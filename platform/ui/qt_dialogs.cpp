@@ -1,6 +1,7 @@
 #include "platform/ui/qt_dialogs.h"
 
 #include "platform/ui/qt_text.h"
+#include "platform/ui/unread_file_icons.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -43,6 +44,21 @@ QMessageBox::Icon iconOf(DlgType type)
 QString captionOrTitle(const std::string& caption)
 {
     return caption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(caption);
+}
+
+// The file dialog of the static getters, with icons that never open a file: the folder it
+// starts in (the project folder) may hold a file whose read would never come back.
+QString askFileName(QWidget* parent, const std::string& caption, const std::string& initialDir,
+                    const std::string& filter, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parent, ToQString(caption), ToQString(initialDir), ToQString(filter));
+    dialog.setIconProvider(UnreadFileIcons());
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 }  // namespace
@@ -124,8 +140,8 @@ bool QtDialogs::openFile(const std::string& caption, const std::string& filter,
                          const std::string& initialDir, std::string& path)
 {
     return onUiThread([&]() -> bool {
-        const QString chosen = QFileDialog::getOpenFileName(boxParent(), ToQString(caption),
-                                                            ToQString(initialDir), ToQString(filter));
+        const QString chosen = askFileName(boxParent(), caption, initialDir, filter, QFileDialog::AcceptOpen,
+                                           QFileDialog::ExistingFile);
         if (chosen.isEmpty())
             return false;
         path = ToStdString(chosen);
@@ -137,8 +153,8 @@ bool QtDialogs::saveFile(const std::string& caption, const std::string& filter,
                          const std::string& initialDir, std::string& path)
 {
     return onUiThread([&]() -> bool {
-        const QString chosen = QFileDialog::getSaveFileName(boxParent(), ToQString(caption),
-                                                            ToQString(initialDir), ToQString(filter));
+        const QString chosen = askFileName(boxParent(), caption, initialDir, filter, QFileDialog::AcceptSave,
+                                           QFileDialog::AnyFile);
         if (chosen.isEmpty())
             return false;
         path = ToStdString(chosen);
@@ -149,8 +165,8 @@ bool QtDialogs::saveFile(const std::string& caption, const std::string& filter,
 bool QtDialogs::chooseFolder(const std::string& caption, const std::string& initialDir, std::string& path)
 {
     return onUiThread([&]() -> bool {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(boxParent(), ToQString(caption), ToQString(initialDir));
+        const QString chosen = askFileName(boxParent(), caption, initialDir, {}, QFileDialog::AcceptOpen,
+                                           QFileDialog::Directory);
         if (chosen.isEmpty())
             return false;
         path = ToStdString(chosen);

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/number_text.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/unprivileged_child.h"
 
 using Items = std::vector<std::string>;
@@ -177,6 +185,46 @@ TEST_F(LineFileTest, ReadLinesFileTellsAMissingFileFromAnUnreadableOne) {
         EXPECT_EQ(read.lines, c.lines) << c.path;
         EXPECT_EQ(LoadListIfExists(c.path), c.lines) << c.path;
     }
+}
+
+// A file that cannot be read at once is passed over as unreadable, never waited for: a pipe
+// with no writer (an ordinary open waits for one), a link to it, a device. Nothing is read
+// from any of them.
+TEST_F(LineFileTest, AFileThatCannotBeReadAtOnceIsPassedOver) {
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, dir_ / "to-pipe");
+    for (const std::string& path : {pipe, (dir_ / "to-pipe").string(), std::string("/dev/null")}) {
+        TFileLines read;
+        {
+            HangGuard guard(path + " read", std::chrono::seconds(5), [&] { return FreePipeReader(pipe); });
+            read = ReadLinesFile(path);
+            EXPECT_FALSE(guard.Fired()) << path << ": the read waited for a writer";
+        }
+        EXPECT_EQ(read.state, TFileRead::Unreadable) << path;
+        EXPECT_TRUE(read.lines.empty()) << path;
+    }
+}
+
+// A pseudo file that looks regular and whose read waits for data: /proc/kmsg waits for the
+// next kernel message. As root it opens, as a plain user it is refused (and the test has
+// nothing to show). Messages already waiting would be taken from the system's log: then the
+// test does not run either.
+TEST(LineFileWait, APseudoFileWhoseReadWouldWaitIsPassedOver) {
+    const char* const kmsg = "/proc/kmsg";
+    const int fd = ::open(kmsg, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << kmsg << " cannot be opened by this user";
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, 0);
+    ::close(fd);
+    if (ready != 0) GTEST_SKIP() << kmsg << " has messages waiting";
+
+    // A read that waits cannot be stopped: it is left to its thread, which ends with the program.
+    auto state = std::make_shared<std::promise<TFileRead>>();
+    std::future<TFileRead> done = state->get_future();
+    std::thread([state, kmsg] { state->set_value(ReadLinesFile(kmsg).state); }).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read waited for a message";
+    EXPECT_EQ(done.get(), TFileRead::Unreadable);
 }
 
 // A Windows editor's byte-order mark in front of a file is nothing; one anywhere else is

@@ -1,8 +1,12 @@
 // The path, data and check pages and the data page's station commands in the main window
 // on the offscreen platform, over a temporary project folder.
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,7 @@
 #include "records/ui/meas_check_form.h"
 #include "tests/measuring/qt_app.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_clocks.h"
@@ -152,6 +157,39 @@ TEST_F(DataPagesTest, ChoosingAFolderSetsTheProject)
     // A folder that is no project's part is the project itself.
     Path().SelectFolder(project.path());
     EXPECT_EQ(form->State().ProjectDir, project.path());
+}
+
+// Choosing /proc shows it in the folder tree and the file list without opening one of its
+// files: naming a file's type from its first bytes waited for ever in /proc/kmsg and froze the
+// window (as root; a plain user's open of it is refused, and nothing waited).
+TEST_F(DataPagesTest, ChoosingProcListsItWithoutOpeningItsFiles)
+{
+    auto* tree = W<QTreeView>("ShellTreeView1");
+    auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+    auto* files = W<QListView>("FileListBox1");
+    auto* listed = qobject_cast<QFileSystemModel*>(files->model());
+    ASSERT_TRUE(folders && listed);
+    const auto names = [](QFileSystemModel* model, const QModelIndex& folder) {
+        Names out;
+        for (int r = 0; r < model->rowCount(folder); ++r)
+            out.push_back(ToStdString(model->index(r, 0, folder).data().toString()));
+        return out;
+    };
+    const auto has = [](const Names& list, const char* name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    const HangGuard guard("choosing /proc", std::chrono::seconds(20));
+    Path().SelectFolder("/proc");
+    tree->expand(tree->currentIndex());
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return has(names(listed, files->rootIndex()), "version") && has(names(folders, tree->currentIndex()), "self");
+    }, 10000));
+    EXPECT_EQ(form->State().ProjectDir, "/proc");
+    EXPECT_EQ(LabelText("Label11"), "/proc");
+    // Their icons are taken as well, still without opening a file.
+    for (int r = 0; r < listed->rowCount(files->rootIndex()); ++r)
+        listed->index(r, 0, files->rootIndex()).data(Qt::DecorationRole);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(DataPagesTest, ContinueIsOfferedForOneFileOfASurveyFolder)
@@ -358,6 +396,35 @@ TEST_F(DataPagesTest, PreviewAndZeroDirection)
     emit list->itemClicked(list->item(0));
     EXPECT_EQ(ToStdString(W<QCheckBox>("CheckBox18")->text()), "预览测站");
     EXPECT_EQ(tree->topLevelItemCount(), 3);
+}
+
+// A listed station file that has become a pipe since the list was filled (another program's
+// doing): its preview shows nothing at once instead of waiting for a writer, and the list
+// passes it over from then on.
+TEST_F(DataPagesTest, AStationFileThatBecameAPipeIsPassedOver)
+{
+    form->SetProjectDir(prj);
+    W<QCheckBox>("CheckBox18")->setChecked(true);
+    W<QPushButton>("Button9")->click();
+    auto* list = W<QListWidget>("chkboxstn");
+    auto* tree = W<QTreeWidget>("tvStn");
+    ASSERT_EQ(Data().ItemNames(), (Names{"A", "A.1", "AB", "B", "S1"}));
+    const std::string pipe = survey + "/S1";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    {
+        HangGuard guard("the preview of a pipe", std::chrono::seconds(5), [&] { return FreePipeReader(pipe); });
+        list->setCurrentRow(4);
+        emit list->itemClicked(list->item(4));
+        EXPECT_FALSE(guard.Fired()) << "the preview waited for a writer";
+    }
+    EXPECT_EQ(ToStdString(W<QCheckBox>("CheckBox18")->text()), "预览测站S1");
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+
+    W<QCheckBox>("CheckBox23")->setChecked(true);
+    W<QPushButton>("Button9")->click();
+    EXPECT_EQ(Data().ItemNames(), (Names{"A", "A.1", "AB", "B"}));
+    EXPECT_EQ(LabelText("Label4"), "测站数3/4");
 }
 
 TEST_F(DataPagesTest, ThereAndBackGrid)

@@ -6,18 +6,23 @@
 #include "platform/ui/qt_dialogs.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_translations.h"
+#include "tests/support/hang_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -268,6 +273,53 @@ TEST(QtDialogs, AQuestionAskedWhileAModalWindowIsOpenIsShownOverIt)
     });
     EXPECT_EQ(dialogs.ask("警告", "t", DlgType::Warning, DlgYesNo), DlgYes);
     EXPECT_EQ(parentSeen, &mainWindow);
+}
+
+// The file dialogs list a folder without opening its files: starting in /proc, naming a
+// file's type from its first bytes waited for ever in /proc/kmsg (as root; a plain user's
+// open of it is refused, and nothing waited). What the user chose there comes back.
+TEST(QtDialogs, FileDialogsListProcWithoutOpeningItsFiles)
+{
+    App();
+    QtDialogs dialogs;
+    enum Kind { Open, Save, Folder };
+    const struct {
+        Kind kind;
+        const char* pick;
+        std::string chosen;
+    } cases[] = {{Open, "version", "/proc/version"}, {Save, "rondavo-none", "/proc/rondavo-none"}, {Folder, "", "/proc"}};
+    for (const auto& c : cases) {
+        bool listed = false;
+        QElapsedTimer open;
+        open.start();
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            listed = model && model->rowCount(model->index("/proc")) > 0;
+            if (!listed && open.elapsed() < 10000) return;
+            if (!listed) return dialog->reject();
+            // Typed into the name box, as the user does.
+            if (*c.pick) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(c.pick);
+            }
+            user.stop();
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+        });
+        user.start();
+        const HangGuard guard("a file dialog in /proc", std::chrono::seconds(20));
+        std::string path;
+        const bool ok = c.kind == Open   ? dialogs.openFile("打开", "", "/proc", path)
+                        : c.kind == Save ? dialogs.saveFile("另存", "", "/proc", path)
+                                         : dialogs.chooseFolder("目录", "/proc", path);
+        EXPECT_TRUE(listed) << c.chosen;
+        EXPECT_TRUE(ok) << c.chosen;
+        EXPECT_EQ(path, c.chosen);
+    }
 }
 
 TEST(QtText, RoundTripsUtf8)
