@@ -104,8 +104,10 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A reply never comes: the 1 s time-out passes in 100 ms real.
+        // A reply never comes: the 1 s time-out passes in 100 ms real, once the pause is
+        // marked; until then in 100 s, so a slow test thread still marks it in time.
         LineBench b(10.0, 1);
+        b.clock.SetSpeed(0.01);
         if (c.replyAfterMs >= 0) b.peer.script({PeerAction::DelayedReply(c.replyAfterMs, "0,5")});
         std::promise<std::thread::id> id;
         std::future<int> result = std::async(std::launch::async, [&] {
@@ -115,6 +117,7 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
         const std::thread::id worker = id.get_future().get();
         ASSERT_TRUE(b.peer.waitForRequests(1, 2000));
         b.driver.EndWaitsOf(worker, Abort::Overdue);
+        b.clock.SetSpeed(10.0);
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(result.get(), c.result);
         EXPECT_EQ(b.driver.EndedByUser(), c.result != 0);

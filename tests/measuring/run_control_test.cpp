@@ -71,15 +71,36 @@ private:
     bool fail_ = false;
 };
 
-// The system's clock, counting the sleeps made on it.
+// The system's clock, counting the sleeps made on it. The first sleep waits until the test
+// lets it go, so that whatever the test does first happens while the sleeper is surely
+// still in it.
 class CountingSystemClock : public SystemClock {
 public:
     void sleepMs(int ms) override
     {
-        ++sleeps;
+        if (++sleeps == 1) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            // Bounded: a test that failed before letting go still ends.
+            changed_.wait_for(lock, std::chrono::seconds(30), [&] { return let_; });
+        }
         SystemClock::sleepMs(ms);
     }
+
+    void Let()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            let_ = true;
+        }
+        changed_.notify_all();
+    }
+
     std::atomic<int> sleeps{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool let_ = false;
 };
 
 // The typed readings of one set of Set111.
@@ -691,7 +712,8 @@ TEST(RunControl, CancelInThePauseForAppendedSetsDiscardsTheSetJustMeasured)
 // On the system's clock the wait after set 1 really lasts 12 s. "结束", and connecting an
 // instrument, in a pause made during it return at once: the thread sees the pause within
 // one short sleep (50 ms). The bound of 3 s leaves a loaded 2-core machine room and is far
-// below the 12 s the wait would hold them.
+// below the 12 s the wait would hold them. The pause is pressed while the clock holds the
+// wait's first sleep, so it surely comes during the wait.
 TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
 {
     for (const bool connect : {false, true}) {
@@ -706,6 +728,7 @@ TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
 
         b.run->btnSVYClick();  // 暂停
         const auto pressed = std::chrono::steady_clock::now();
+        clock.Let();
         if (connect) {
             // What "连接仪器" and the settings window do while a run is paused.
             ASSERT_TRUE(b.run->LetDriverChange());
