@@ -23,16 +23,20 @@ sim::Scene Scene(sim::Family family)
     return s;
 }
 
-// Runs first on a thread of its own, waits until its (late) request is on the line and the
-// driver is held, then runs second here; returns second's result.
+// Runs first on a thread of its own, waits until its request is on the line, its answer
+// held back by the simulator, and the driver held, then runs second here; returns second's
+// result. The answer goes only after second ran, however slow the machine.
 template <class Driver, class First, class Second>
 auto WhileInFlight(SimBench<Driver>& b, First first, Second second)
 {
+    b.station.HoldReplies();
     std::future<void> running = std::async(std::launch::async, first);
     EXPECT_TRUE(b.station.WaitForRequests(1, 2000));
-    for (int i = 0; i < 200 && !b.driver->InUse(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !b.station.ReplyHeld(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(b.station.ReplyHeld());
     EXPECT_TRUE(b.driver->InUse());
     const auto result = second();
+    b.station.ReleaseReplies();
     running.get();
     return result;
 }
@@ -42,7 +46,6 @@ auto WhileInFlight(SimBench<Driver>& b, First first, Second second)
 TEST(DriverThreads, Tps1200AnglesRefusedWhileTheAtmosphereIsRead)
 {
     SimBench<TLeicaTPS1200> b(Scene(sim::Family::Tps1200));
-    b.station.AddFault(sim::LateReplyTo("2029", 300));
     auto& d = *b.driver;
     coor_2 tp{0.0, 0.0};
     bool read = false;
@@ -67,7 +70,6 @@ TEST(DriverThreads, SetSetterRefusedWhileAnglesAreMeasured)
 {
     SimBench<TsokkiaSet> b(Scene(sim::Family::Set), 3, BenchClock::Manual, 1);
     b.station.AimAt(1, true);
-    b.station.AddFault(sim::LateReplyTo("Ee", 300));
     auto& d = *b.driver;
     bool angles = false;
     WhileInFlight(b, [&] { angles = d.MeasureAngles(); }, [&] { return d.SetOrientation(1.0); });

@@ -111,8 +111,9 @@ TEST_F(RequestCycle, WithoutExpectReplyTheWaitIsSpentAndNothingIsRead)
     ASSERT_TRUE(peer.waitForRequests(1, 1000));
     EXPECT_EQ(driver.ReplyValues, std::vector<std::string>{"old"});
     EXPECT_EQ(driver.Reply, "");
-    // The answer is still on the line, unread.
-    std::this_thread::sleep_for(Ms(20));
+    // The answer is still on the line, unread (once the peer has sent it, however late).
+    const auto end = std::chrono::steady_clock::now() + Ms(2000);
+    while (driver.queued() < 5 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(Ms(2));
     EXPECT_EQ(driver.ReadPort(), "0,7\r\n");
 }
 

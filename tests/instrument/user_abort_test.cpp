@@ -104,8 +104,10 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A reply never comes: the 1 s time-out passes in 100 ms real.
+        // A reply never comes: the 1 s time-out passes in 100 ms real, once the pause is
+        // marked; until then in 100 s, so a slow test thread still marks it in time.
         LineBench b(10.0, 1);
+        b.clock.SetSpeed(0.01);
         if (c.replyAfterMs >= 0) b.peer.script({PeerAction::DelayedReply(c.replyAfterMs, "0,5")});
         std::promise<std::thread::id> id;
         std::future<int> result = std::async(std::launch::async, [&] {
@@ -115,6 +117,7 @@ TEST(UserAbort, APauseEndsOnlyAWaitPastItsTimeOut)
         const std::thread::id worker = id.get_future().get();
         ASSERT_TRUE(b.peer.waitForRequests(1, 2000));
         b.driver.EndWaitsOf(worker, Abort::Overdue);
+        b.clock.SetSpeed(10.0);
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(result.get(), c.result);
         EXPECT_EQ(b.driver.EndedByUser(), c.result != 0);
@@ -185,5 +188,32 @@ TEST(DeclinedWait, HeldOneNoEndsTheOperationElseEachRequestAsks)
         b.station.ClearFaults();
         EXPECT_TRUE(b.driver->MeasureAngles());
         EXPECT_FALSE(b.driver->AbortWait);
+    }
+}
+
+// The distance's own wait (its polls answered, with no distance) declined: held, that No
+// outlasts the wait as a No to a silence does, so the angles of the same operation are not
+// asked for; not held, they are, and the instrument gives them.
+TEST(DeclinedWait, ANoToTheDistancesOwnWaitIsHeldAsWell)
+{
+    sim::Scene scene;
+    scene.family = sim::Family::Tps1000;
+    scene.targets = {sim::TargetDms("P1", 10.2030, 89.3015, 120.4567)};
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        SimBench<TLeicaTPS1000> b(scene, 3, BenchClock::Skip);
+        b.station.AimAt(0, true);
+        b.driver->DistanceWaitMs = 3000;  // its polls apart from the angles' request
+        b.station.AddFault(sim::ErrorCodeFor("%R1Q,2108:3000", sim::kRcDistanceError, false, -1));
+        b.driver->HoldDeclinedWaits(held);
+        b.dialogs.answer(DlgNo, std::string(CaptionDistance));
+        EXPECT_FALSE(b.driver->MeasureDistanceAndAngles(true, true, "1"));
+        const Requests sent = b.Take();
+        const bool anglesAsked = std::find(sent.begin(), sent.end(), "%R1Q,2108:1000,1") != sent.end();
+        EXPECT_EQ(anglesAsked, !held);
+        EXPECT_EQ(b.driver->WaitDeclined(), held);
+        if (!held) EXPECT_NEAR(b.driver->GetHz(), 10.2030, 1e-6);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
+        b.driver->HoldDeclinedWaits(false);
     }
 }

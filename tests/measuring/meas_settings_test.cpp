@@ -1,14 +1,18 @@
 // SVYPARAMS.TXT and the limit page's record: reading, writing back line for line, the
 // designed defaults, the class presets and broken fields.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "foundation/field_split.h"
 #include "foundation/number_text.h"
 #include "measuring/meas_settings.h"
+#include "tests/measuring/limit_box_table.h"
 #include "tests/support/temp_dir.h"
 
 using namespace rondavo;
@@ -164,7 +168,7 @@ TEST(MeasSettings, LimitEditThatIsNotAWholeNumber)
 TEST(MeasSettings, EveryBoxRefusesAValueItsByteCannotHold)
 {
     ASSERT_EQ(LimitBoxes().size(), 13u);
-    for (const TLimitBox& box : LimitBoxes()) {
+    for (const TLimitBox& box : limit_box_table::PinnedLimitBoxes) {
         SCOPED_TRACE(box.meaning);
         for (const char* bad : {"-1", "-9", "256", " 300", "-2147483648"}) {
             TLimitEdits e;
@@ -331,3 +335,35 @@ TEST(MeasSettings, ANumberFieldOfNoNumberRefusesTheFile)
     EXPECT_EQ(SettingsRefusalNotice("第2行第3项必须是0到255的整数!", "/p/SVYPARAMS.TXT"),
               "设置文件第2行第3项必须是0到255的整数!\r/p/SVYPARAMS.TXT");
 }
+
+// The thirteen boxes against the table written out in limit_box_table.h: each box is the
+// edit of its name, fills its own byte of the record and is named by its own meaning, so two
+// boxes' meanings or bytes swapped in the program's table are caught.
+TEST(MeasSettings, EachLimitBoxIsItsEditFillsItsByteAndIsNamedByItsMeaning)
+{
+    const auto boxes = LimitBoxes();
+    ASSERT_EQ(boxes.size(), std::size(limit_box_table::PinnedLimitBoxes));
+    std::set<std::string> names;
+    for (const TLimitBox& pinned : limit_box_table::PinnedLimitBoxes) {
+        SCOPED_TRACE(pinned.name);
+        names.insert(pinned.name);
+        const auto it = std::find_if(boxes.begin(), boxes.end(),
+                                     [&](const TLimitBox& b) { return std::string(b.name) == pinned.name; });
+        ASSERT_NE(it, boxes.end());
+        EXPECT_TRUE(it->edit == pinned.edit);
+        EXPECT_TRUE(it->byte == pinned.byte);
+        EXPECT_EQ(std::string(it->meaning), pinned.meaning);
+    }
+    EXPECT_EQ(names.size(), std::size(limit_box_table::PinnedLimitBoxes));
+
+    // Every box a value of its own: each lands in its own byte, and shows again in its box.
+    TLimitEdits e;
+    int value = 20;
+    for (const TLimitBox& pinned : limit_box_table::PinnedLimitBoxes) e.*pinned.edit = IntText(value++);
+    const TLimitsFromEditsResult r = LimitsFromEdits(e);
+    ASSERT_TRUE(r.limits.has_value()) << r.error;
+    value = 20;
+    for (const TLimitBox& pinned : limit_box_table::PinnedLimitBoxes) EXPECT_EQ((*r.limits).*pinned.byte, value++) << pinned.name;
+    EXPECT_EQ(LimitsToEdits(*r.limits), e);
+}
+

@@ -24,9 +24,9 @@ inline QApplication& TestApp()
 }
 
 // Runs the UI thread's events until done() holds or the time is up; true when it held.
-// done() is asked after every round of the events that were waiting, so a measuring thread
-// that needs the UI thread for each step is at most one step past the one that made it
-// hold, however fast it runs.
+// done() is asked after every round of the events that were waiting. One round can carry a
+// measuring thread through many steps (the run page serves its queue until it finds it
+// empty), so a test that must find the run at a step holds it there itself.
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

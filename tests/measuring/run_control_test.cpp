@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "measuring/meas_worker.h"
+#include "tests/measuring/limit_box_table.h"
 #include "tests/measuring/run_fixture.h"
 
 using namespace runtest;
@@ -71,15 +72,36 @@ private:
     bool fail_ = false;
 };
 
-// The system's clock, counting the sleeps made on it.
+// The system's clock, counting the sleeps made on it. The first sleep waits until the test
+// lets it go, so that whatever the test does first happens while the sleeper is surely
+// still in it.
 class CountingSystemClock : public SystemClock {
 public:
     void sleepMs(int ms) override
     {
-        ++sleeps;
+        if (++sleeps == 1) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            // Bounded: a test that failed before letting go still ends.
+            changed_.wait_for(lock, std::chrono::seconds(30), [&] { return let_; });
+        }
         SystemClock::sleepMs(ms);
     }
+
+    void Let()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            let_ = true;
+        }
+        changed_.notify_all();
+    }
+
     std::atomic<int> sleeps{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool let_ = false;
 };
 
 // The typed readings of one set of Set111.
@@ -338,7 +360,7 @@ TEST(RunControl, ANegativeLimitRefusesTheStartBeforeAnyRequest)
     b.Automatic({Set111, Set111});
     b.ui.tags["LblCrntSetNum"] = 2;
     const std::size_t requests = b.station->requests().size();
-    for (const rondavo::TLimitBox& box : rondavo::LimitBoxes()) {
+    for (const rondavo::TLimitBox& box : limit_box_table::PinnedLimitBoxes) {
         SCOPED_TRACE(box.meaning);
         const rondavo::TLimitEdits designed = b.ui.limits;
         b.ui.limits.*box.edit = "-1";
@@ -484,6 +506,57 @@ TEST(RunControl, WaitsAfterTargetsAndSets)
         b.run->btnSVYClick();
         ASSERT_TRUE(b.Finished());
         EXPECT_EQ(b.manual.sleptMs(), c.sleptMs);
+    }
+}
+
+// The run's own repeat of a set, after a within-set 2C or a half-set closure failure, is no
+// request of the user's: the wait after the attempt given up is waited whole, as after any
+// set (only "测回重测" or "测回取消" pressed by the user ends it early). Typed input: the
+// two attempts' waits of 2 s are the only sleeps.
+TEST(RunControl, TheRunsOwnRepeatOfASetWaitsTheWholeWaitAfterIt)
+{
+    const sim::Scene scene = ThreeTargets(sim::Family::Tps1000, "TCA2003");
+    const sim::Target& p1 = scene.targets[0];
+    // The closing direction: one direction and the zenith angle.
+    const auto typeClosing = [&](RunBench& b, bool left) {
+        b.dialogs.acknowledge(std::string(left ? "正镜" : "倒镜") + " 测量 方向值  \r照准 P1 点后按 OK !");
+        b.dialogs.input(Dms(left ? p1.hz : Normalize2Pi(p1.hz + Pi), 4));
+        b.dialogs.input(Dms(left ? p1.v : TwoPi - p1.v, 4));
+    };
+    for (const bool closure : {false, true}) {
+        SCOPED_TRACE(closure ? "closure" : "2C");
+        RunBench b;
+        b.Offline();
+        b.Plan({Set111});
+        b.ui.texts["Edit1"] = "0";
+        b.ui.texts["Edit4"] = "2";
+        int failures = 0;
+        rondavo::TRunSteps& steps = b.run->Steps();
+        if (closure) {
+            b.ui.limits.Edit5 = "2";  // three directions: the set is closed
+            // Face right of the first attempt does not close.
+            steps.CheckClosure = [&](rondavo::TMeasRun& r) {
+                r.Control().ClosureAccepted = r.Control().FaceLeft == 0 && failures++ == 0 ? 0 : 1;
+            };
+        } else {
+            b.ui.limits.CheckBox2 = true;
+            // The first attempt's 2C fails, and "自动" measures the set again.
+            steps.Check2C = [&](rondavo::TMeasRun& r) {
+                if (failures++ == 0) r.Control().RunState = rondavo::RunSetAgain;
+            };
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int i : {0, 1, 2}) b.Typed(scene.targets[i], true);
+            if (closure) typeClosing(b, true);
+            if (closure) typeClosing(b, false);
+            for (int i : {2, 1, 0}) b.Typed(scene.targets[i], false);
+        }
+        b.dialogs.acknowledge("完成任务!");
+        b.run->btnSVYClick();
+        ASSERT_TRUE(b.Finished());
+        EXPECT_EQ(SetStatuses(b.state), (std::vector<std::uint8_t>{255, 0}));
+        EXPECT_EQ(b.manual.sleptMs(), 2 * 2000.0);
+        EXPECT_EQ(b.dialogs.remaining(), 0u);
     }
 }
 
@@ -691,7 +764,8 @@ TEST(RunControl, CancelInThePauseForAppendedSetsDiscardsTheSetJustMeasured)
 // On the system's clock the wait after set 1 really lasts 12 s. "结束", and connecting an
 // instrument, in a pause made during it return at once: the thread sees the pause within
 // one short sleep (50 ms). The bound of 3 s leaves a loaded 2-core machine room and is far
-// below the 12 s the wait would hold them.
+// below the 12 s the wait would hold them. The pause is pressed while the clock holds the
+// wait's first sleep, so it surely comes during the wait.
 TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
 {
     for (const bool connect : {false, true}) {
@@ -706,6 +780,7 @@ TEST(RunControl, StopAndConnectingInAPauseDuringARealTimeWaitReturnAtOnce)
 
         b.run->btnSVYClick();  // 暂停
         const auto pressed = std::chrono::steady_clock::now();
+        clock.Let();
         if (connect) {
             // What "连接仪器" and the settings window do while a run is paused.
             ASSERT_TRUE(b.run->LetDriverChange());

@@ -479,6 +479,8 @@ TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgai
 {
     SilentTurnBench t(false);
     t.b.dialogs.acknowledge("完成任务!");
+    // Slowed until the pause is pressed: a slow test thread still presses it during the turn.
+    t.SlowTheSilence();
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
     // The time-out passes in 0.6 s; the thread then has over 3 s of real time to park.
     t.b.skip.SetSpeed(5.0);
@@ -507,11 +509,14 @@ TEST(RunEndsASilentTurn, PauseEndsTheOverdueWaitAndContinueMeasuresTheTargetAgai
 
 TEST(RunEndsASilentTurn, PauseLetsATurnWithinItsTimeFinish)
 {
-    // Within the reply time-out (3 s).
+    // Within the reply time-out (3 s); slowed until the pause is pressed, so the turn is
+    // surely still on its way then.
     SilentTurnBench t(false, 2000);
     t.b.dialogs.acknowledge("完成任务!");
+    t.SlowTheSilence();
     ASSERT_TRUE(t.StartAndWaitForTheTurn());
     t.b.run->btnSVYClick();
+    t.b.skip.SetSpeed(20.0);
     ASSERT_TRUE(t.b.Parked());
     t.b.run->btnSVYClick();
     ASSERT_TRUE(t.b.Finished());

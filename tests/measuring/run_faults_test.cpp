@@ -138,3 +138,79 @@ TEST(RunFaults, ContinuingOnADeadLinePausesAgainInsteadOfSpinning)
     StopFromThePause(b);
     ExpectFile(b.RunFolder() + "/STN_A.B1", "tps1200_B1.txt");
 }
+
+// ---- one No to a silent instrument, held while the run goes on
+
+namespace {
+
+const char WaitQuestion[] = "已经超过3秒,\r继续等待吗?";
+
+}  // namespace
+
+// Paused in set 2 and continued: from then on nothing answers the distance polls. One No is
+// still held, as before the pause: the step asks nothing more (neither the poll's wait again
+// nor the distance's own) and the run pauses for the lost line.
+TEST(RunFaults, AfterContinueOneNoStillEndsTheStep)
+{
+    RunBench b(true);
+    Plan(b);
+    b.PauseWhen([&] { return b.ui.caption == "2/2:正:P2"; });
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    b.station->AddFault(sim::NoReplyTo(DistancePoll, -1));
+    b.dialogs.answer(DlgNo, "接收数据", WaitQuestion);
+    b.dialogs.acknowledge(LostNotice);
+    b.run->btnSVYClick();  // 继续
+    // Parked again once the lost line's pause is told (just after 继续 it is still parked).
+    ASSERT_TRUE(b.ui.ServeFor([&] { return b.dialogs.remaining() == 0 && b.run->ThreadParked(); }));
+    StopFromThePause(b);
+    EXPECT_EQ(b.dialogs.askedCount(), 4u);  // the No, the pause, the unfinished set, the end
+    ExpectFile(b.RunFolder() + "/STN_A.B1", "tps1200_B1.txt");
+}
+
+// The pause a lost line made lets go of the No: what the user asks of the instrument in the
+// pause goes out again (it answers again now), and the run, continued, ends as a clean one.
+TEST(RunFaults, ThePauseForALostLineLetsTheUserAskTheInstrumentAgain)
+{
+    RunBench b(true);
+    Plan(b);
+    sim::Fault silence = sim::NoReplyTo(DistancePoll, -1);
+    silence.skip = 7;
+    b.station->AddFault(silence);
+    b.dialogs.answer(DlgNo, "接收数据", WaitQuestion);
+    b.dialogs.acknowledge(LostNotice);
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Parked());
+    TTheodoliteServer& d = *b.instrument.CurrentDriver;
+    EXPECT_FALSE(d.WaitDeclined());
+
+    b.station->ClearFaults();
+    const std::size_t before = b.station->requests().size();
+    EXPECT_TRUE(d.MeasureAngles());
+    EXPECT_GT(b.station->requests().size(), before);
+
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();  // 继续
+    ASSERT_TRUE(b.Finished());
+    ExpectFile(b.RunFolder() + "/STN_A.B2", "tps1200_B2.txt");
+}
+
+// After the run the driver holds no No: one No to a silent instrument gives up that wait
+// alone, and the next request (an instrument window's) goes out and is answered.
+TEST(RunFaults, AfterTheRunANoGivesUpThatWaitAlone)
+{
+    RunBench b(true);
+    Plan(b);
+    b.dialogs.acknowledge("完成任务!");
+    b.run->btnSVYClick();
+    ASSERT_TRUE(b.Finished());
+    TTheodoliteServer& d = *b.instrument.CurrentDriver;
+    b.station->AddFault(sim::NoReplyTo(AngleRequest));
+    b.dialogs.answer(DlgNo, "接收数据", WaitQuestion);
+    EXPECT_FALSE(d.MeasureAngles());
+    EXPECT_FALSE(d.WaitDeclined());
+    const std::size_t before = b.station->requests().size();
+    EXPECT_TRUE(d.MeasureAngles());
+    EXPECT_GT(b.station->requests().size(), before);
+    EXPECT_EQ(b.dialogs.remaining(), 0u);
+}

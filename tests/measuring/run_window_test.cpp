@@ -70,9 +70,21 @@ protected:
             if (!prompt) return;
             prompts.push_back(prompt->Label());
             AimAtPrompted(*station, scene, *prompt);
+            if (prompts.size() == holdAfter) station->HoldReplies();
         };
         dialogs.allowNotices();
         return form;
+    }
+
+    // The run measures the target of prompt n (from 1) and waits for the instrument's
+    // answer, which the simulator keeps back until the test lets it go: whatever the test
+    // then does, the run is surely still inside that target. The window's queue serves the
+    // measuring thread's steps one after another, so without the hold a slow test thread
+    // may see the run only sets later, or ended.
+    bool HeldAtPrompt(std::size_t n, int timeoutMs = 20000)
+    {
+        holdAfter = n;
+        return ProcessEventsUntil([&] { return prompts.size() >= n && station->ReplyHeld(); }, timeoutMs);
     }
 
     // A prompt to aim has been shown: "正镜" or "倒镜" and the target, "倒镜P3".
@@ -91,6 +103,7 @@ protected:
     sim::Scene scene = ThreeTargets(sim::Family::Tps1200, "TS30");
     std::unique_ptr<sim::InstrumentSimulator> station;  // outlives the window's driver
     std::vector<std::string> prompts;
+    std::size_t holdAfter = 0;  // the prompt after which the instrument's answers are held
 };
 
 }  // namespace run_window_test
@@ -154,30 +167,37 @@ TEST_F(RunWindowTest, ClosingTheWindowDuringARunJoinsTheThreadAndSaves)
 {
     auto form = Start();
     Child<QPushButton>(form.get(), "btnSVY")->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted("倒镜P3"); }, 20000));
+    // Inside P3 in face right, the first target of that face (the fourth prompt).
+    ASSERT_TRUE(HeldAtPrompt(4));
+    ASSERT_EQ(prompts.back(), "倒镜P3");
     ASSERT_TRUE(form->RunExists());
 
     dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
     EXPECT_TRUE(form->FormClose());
     EXPECT_FALSE(form->RunExists());
+    // The request the run was waiting for is answered now, to nobody.
+    const std::size_t held = station->requests().size();
+    station->ReleaseReplies();
     // The window saves what the run measured: face left of all three targets.
     const std::vector<std::string> lines = FileLines(project.path() + "/SURVEY/STN_A");
     ASSERT_GT(lines.size(), 8u);
     EXPECT_EQ(lines[7], "+1,1,1,1,1.5000,1,12.00,1013.00,0.00,0.00,0.00");
     EXPECT_EQ(lines[8].substr(0, 10), "0,10.20300");
     const std::size_t requests = station->requests().size();
+    EXPECT_EQ(requests, held);
     form.reset();
     EXPECT_EQ(station->requests().size(), requests);
 }
 
 TEST_F(RunWindowTest, DestroyingTheWindowDuringARunStopsTheThread)
 {
-    for (const char* when : {"正镜P1", "正镜P3"}) {
+    // Inside P1 and inside P3, in face left.
+    for (const std::size_t when : {1u, 3u}) {
         SCOPED_TRACE(when);
         prompts.clear();
         auto form = Start();
         Child<QPushButton>(form.get(), "btnSVY")->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Prompted(when); }, 20000));
+        ASSERT_TRUE(HeldAtPrompt(when));
         ASSERT_TRUE(form->RunExists());
         form.reset();  // joined in the destructor; nothing it uses is gone yet
         station.reset();
@@ -192,8 +212,9 @@ TEST_F(RunWindowTest, ClosingTheWindowMidSetSavesThatSetAsDiscarded)
     TRondavoState& st = form->State();
     st.TaskList.push_back(st.TaskList.front());
     Child<QPushButton>(form.get(), "btnSVY")->click();
-    // Three targets in both faces, then P1 and P2 of set 2.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 8; }, 20000));
+    // Three targets in both faces, then P1 and P2 of set 2: held inside P2.
+    ASSERT_TRUE(HeldAtPrompt(8));
+    ASSERT_EQ(prompts.back(), "正镜P2");
     ASSERT_TRUE(form->RunExists());
 
     dialogs.answer(DlgYes, std::nullopt, "退出测量吗");
@@ -233,8 +254,8 @@ TEST_F(RunWindowTest, TheStationBoxCannotRenameARun)
     };
     Child<QPushButton>(form.get(), "btnSVY")->click();
 
-    // Six prompts to aim per set: the 13th is set 3's first target.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 13; }, 20000));
+    // Six prompts to aim per set: the 13th is set 3's first target, held there.
+    ASSERT_TRUE(HeldAtPrompt(13));
     ASSERT_TRUE(std::filesystem::exists(runFolder + "/STN_A.B2"));
     box->setEditText("STN_B");
     emit box->lineEdit()->editingFinished();
@@ -242,12 +263,16 @@ TEST_F(RunWindowTest, TheStationBoxCannotRenameARun)
     EXPECT_EQ(TextOf(box), "STN_A");
     EXPECT_EQ(st.StationName, "STN_A");
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() >= 19; }, 20000));
+    // Set 4's first target.
+    holdAfter = 19;
+    station->ReleaseReplies();
+    ASSERT_TRUE(HeldAtPrompt(19));
     box->addItem("STN_C");
     box->setCurrentIndex(box->count() - 1);
     emit box->textActivated("STN_C");
     EXPECT_EQ(refusals(), 2);
     EXPECT_EQ(TextOf(box), "STN_A");
+    station->ReleaseReplies();
 
     ASSERT_TRUE(ProcessEventsUntil([&] { return !form->RunExists(); }, 30000));
     EXPECT_EQ(dialogs.asked().back().text, "完成任务!");

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -506,4 +507,89 @@ TEST(SetChecksRun, ReMeasureWithAStationOfAnotherSetCountKeepsTheRunsSets)
     EXPECT_NE(file[0].instHeight, 1.234f);
     ASSERT_EQ(file[2].targets.size(), 3u);
     ASSERT_EQ(file[3].targets.size(), 3u);
+}
+
+// "人工": in the limit check's window the user confirms the re-measure set and discards set 1
+// there. The edited station becomes the run's, and set 1's backup, written before the check,
+// is marked discarded with it: the station rebuilt from the run folder ("备复") counts the
+// sets the station file counts.
+TEST(SetChecksRun, ASetDiscardedWithTheReMeasureSetConfirmedIsDiscardedInItsBackup)
+{
+    CheckRun r({ThreeTargets111, ThreeTargets111, ThreeTargets111}, false);
+    r.onTarget = [&](const std::string& caption, int n) {
+        if (caption == "2/3:正:P1" && n == 1) r.Turn(1, 20.0);
+        if (caption == "3/3:正:P1" && n == 1) r.Turn(1, -20.0);
+    };
+    r.inspect = [&](Tmeaschk_frm& form, int n) {
+        if (n == 2) return;
+        Find<QCheckBox>(form, "CheckBox6")->setChecked(true);
+        Find<QPushButton>(form, "btn_CfgRptDir1")->click();
+        Find<QSpinBox>(form, "UpDown1")->setValue(1);
+        Find<QCheckBox>(form, "CheckBox1")->setChecked(true);  // "测回作废"
+    };
+    r.b.dialogs.acknowledge("创建了1个测回的方向观测任务到任务列表.");
+    r.b.dialogs.acknowledge(rondavo::SupplementaryNotice);
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.ui.ServeFor([&] { return r.b.run->ThreadParked(); }));
+    ASSERT_EQ(r.Tasks().size(), 4u);
+    ASSERT_EQ(r.b.state.SetRecords.size(), 3u);
+    EXPECT_EQ(r.b.state.SetRecords[0].status, StatusDiscarded);
+    EXPECT_EQ(SetStatusesOfText(FileLines(r.b.RunFolder() + "/STN_A.B1")), (std::vector<std::string>{"255"}));
+
+    r.b.dialogs.acknowledge("完成任务!");
+    r.b.run->btnSVYClick();
+    ASSERT_TRUE(r.b.Finished());
+    const std::vector<std::string> station = FileLines(r.b.Path("SURVEY/STN_A"));
+    ASSERT_EQ(SetStatusesOfText(station), (std::vector<std::string>{"255", "0", "0", "0"}));
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(SetStatusesOfText(FileLines(r.b.RunFolder() + "/STN_A.B" + IntText(k))),
+                  (std::vector<std::string>{k == 1 ? "255" : "0"}))
+            << k;
+    EXPECT_EQ(SetStatusesOfText(RestoreStationFromBackup(r.b.RunFolder())), SetStatusesOfText(station));
+}
+
+// Once the run has ended, the current station checked again by hand (the data page's
+// "检查当前测站") and set 3 discarded in the window, taken at the question or with the
+// re-measure set confirmed: the records in memory take it, but the run's backups stay as
+// the run left them. They were written of the run's own sets; the user's later edits are
+// not theirs.
+TEST(SetChecksRun, OutsideARunTheWindowsEditsLeaveTheLastRunsBackupsAlone)
+{
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "with the re-measure set confirmed" : "taken at the question");
+        CheckRun r({ThreeTargets111, ThreeTargets111, ThreeTargets111}, false);
+        r.onTarget = [&](const std::string& caption, int n) {
+            if (caption == "2/3:正:P1" && n == 1) r.Turn(1, 20.0);
+            if (caption == "3/3:正:P1" && n == 1) r.Turn(1, -20.0);
+        };
+        r.b.dialogs.acknowledge("完成任务!");
+        r.b.run->btnSVYClick();
+        ASSERT_TRUE(r.b.Finished());
+        ASSERT_EQ(r.windows, 1);
+        std::vector<std::vector<std::string>> backups;
+        for (int k = 1; k <= 3; ++k) backups.push_back(FileLines(r.b.RunFolder() + "/STN_A.B" + IntText(k)));
+        ASSERT_EQ(SetStatusesOfText(backups[2]), (std::vector<std::string>{"0"}));
+
+        r.inspect = [&](Tmeaschk_frm& form, int) {
+            if (confirmed) {
+                Find<QCheckBox>(form, "CheckBox6")->setChecked(true);
+                Find<QPushButton>(form, "btn_CfgRptDir1")->click();
+            }
+            Find<QSpinBox>(form, "UpDown1")->setValue(3);
+            Find<QCheckBox>(form, "CheckBox1")->setChecked(true);  // "测回作废"
+            if (!confirmed) Find<QPushButton>(form, "btnCHK1")->click();  // "更新↓"
+        };
+        if (confirmed)
+            r.b.dialogs.acknowledge("创建了1个测回的方向观测任务到任务列表.");
+        else
+            r.b.dialogs.answer(DlgYes, "警告", rondavo::TakeEditsQuestion);
+        rondavo::CheckLimits(*r.b.run, false, false, rondavo::TSetCheckServices{&r.check, r.window.get()});
+        EXPECT_EQ(r.windows, 2);
+        EXPECT_EQ(r.b.dialogs.remaining(), 0u);
+        ASSERT_EQ(r.b.state.SetRecords.size(), 3u);
+        EXPECT_EQ(r.b.state.SetRecords[2].status, StatusDiscarded);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(FileLines(r.b.RunFolder() + "/STN_A.B" + IntText(k)), backups[static_cast<std::size_t>(k) - 1])
+                << k;
+    }
 }

@@ -142,3 +142,27 @@ TEST(StationNameProbe, TheStartRefusesANameTheProjectFolderCannotHold)
     EXPECT_TRUE(fs::exists(project + "/SURVEY/STN_A"));
     EXPECT_TRUE(fs::exists(project + "/SVYBAK/20240305/1_STN_A/STN_A.B1"));
 }
+
+// No project chosen: the run is going to write into the program's folder, so the name is
+// probed there, and refused as in a project folder, with nothing made.
+TEST(StationNameProbe, WithoutAProjectTheProgramFolderIsProbed)
+{
+    TempDir deep;
+    ASSERT_TRUE(deep.ok());
+    const std::string programDir = FolderOfLength(deep.path(), PATH_MAX - 100);
+    ASSERT_FALSE(programDir.empty());
+    const std::string name(100, 'N');
+    RunBench b;
+    b.Automatic({Set111});
+    b.Plan({Set111}, name);
+    b.state.ProjectDir = "";
+    b.state.ProgramDir = programDir;
+    b.dialogs.acknowledge(StationNameFolderRefuses);
+    b.run->btnSVYClick();
+    EXPECT_FALSE(b.run->RunExists());
+    EXPECT_EQ(b.ui.texts["btnSVY"], "开始");
+    EXPECT_TRUE(b.station->requests().empty());
+    EXPECT_EQ(Entries(programDir), 0u);
+    EXPECT_EQ(b.dialogs.askedCount(), 1u);
+    EXPECT_EQ(b.state.ProjectDir, "");
+}

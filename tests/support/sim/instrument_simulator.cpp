@@ -36,7 +36,14 @@ InstrumentSimulator::InstrumentSimulator(Scene scene)
 {
 }
 
-InstrumentSimulator::~InstrumentSimulator() = default;
+InstrumentSimulator::~InstrumentSimulator()
+{
+    {
+        std::lock_guard lock(mutex_);
+        going_ = true;
+    }
+    released_.notify_all();
+}
 
 PeerAction InstrumentSimulator::Answer(const std::string& request)
 {
@@ -49,15 +56,45 @@ PeerAction InstrumentSimulator::Answer(const std::string& request)
     }
     // Read outside the lock: the source may be a clock the driver's thread holds.
     const double time = source ? source() : static_cast<double>(RealMs());
-    const std::int64_t engineMs = pace ? static_cast<std::int64_t>(pace->NowMs()) : RealMs();
+    std::int64_t engineMs = pace ? static_cast<std::int64_t>(pace->NowMs()) : RealMs();
     PeerAction action;
-    {
-        std::lock_guard lock(mutex_);
-        log_.push_back(LoggedRequest{request, time});
-        action = ToAction(engine_.Respond(request, engineMs));
+    std::unique_lock lock(mutex_);
+    log_.push_back(LoggedRequest{request, time});
+    if (holding_) {
+        ++held_;
+        logged_.notify_all();
+        released_.wait(lock, [&] { return !holding_ || going_; });
+        --held_;
+        // The engine's time after the hold: a distance started before it has had that time.
+        lock.unlock();
+        engineMs = pace ? static_cast<std::int64_t>(pace->NowMs()) : RealMs();
+        lock.lock();
     }
+    action = ToAction(engine_.Respond(request, engineMs));
+    lock.unlock();
     logged_.notify_all();
     return action;
+}
+
+void InstrumentSimulator::HoldReplies()
+{
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void InstrumentSimulator::ReleaseReplies()
+{
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    released_.notify_all();
+}
+
+bool InstrumentSimulator::ReplyHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return held_ > 0;
 }
 
 Scene InstrumentSimulator::scene() const

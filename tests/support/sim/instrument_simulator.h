@@ -70,6 +70,15 @@ public:
     // request, and let it outlive the simulator.
     void PaceWith(ReplyPace* pace);
 
+    // Holds the answers: from now on every request is logged as it comes, and its answer
+    // waits until ReleaseReplies (or until the simulator goes). A driver then waits on the
+    // line for as long as the test needs, however fast or slow the machine: the test acts
+    // while the caller is surely inside that request.
+    void HoldReplies();
+    void ReleaseReplies();
+    // A request is being held now.
+    bool ReplyHeld() const;
+
     // Closes the line now (the port sees a hang-up).
     void CloseLine() { peer_.close(); }
     PtyPeer& peer() { return peer_; }
@@ -79,6 +88,10 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable logged_;
+    std::condition_variable released_;
+    bool holding_ = false;
+    bool going_ = false;  // the destructor lets every held answer go
+    int held_ = 0;        // requests waiting for their answer
     SimEngine engine_;
     std::vector<LoggedRequest> log_;
     std::function<double()> timeSource_;
