@@ -212,7 +212,9 @@ TEST(DeclinedWait, ANoToTheDistancesOwnWaitIsHeldAsWell)
         const bool anglesAsked = std::find(sent.begin(), sent.end(), "%R1Q,2108:1000,1") != sent.end();
         EXPECT_EQ(anglesAsked, !held);
         EXPECT_EQ(b.driver->WaitDeclined(), held);
-        if (!held) EXPECT_NEAR(b.driver->GetHz(), 10.2030, 1e-6);
+        if (!held) {
+            EXPECT_NEAR(b.driver->GetHz(), 10.2030, 1e-6);
+        }
         EXPECT_EQ(b.dialogs.remaining(), 0u);
         b.driver->HoldDeclinedWaits(false);
     }
