@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "foundation/date_time.h"
 #include "foundation/field_split.h"
@@ -70,7 +72,19 @@ std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationP
     return lines;
 }
 
-bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status)
+namespace {
+
+// The text after a line's first field; none for a line of one field.
+std::optional<std::string_view> AfterFirstField(std::string_view line)
+{
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    return line.substr(comma + 1);
+}
+
+}  // namespace
+
+bool TakeRecordStatuses(std::vector<std::string>& lines, const Tgeneral1Set& set)
 {
     // Line 0 is the station name, which may itself begin with '='.
     if (lines.empty()) return false;
@@ -78,8 +92,18 @@ bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status)
     if (mark == lines.end() || mark + 1 == lines.end()) return false;
     std::vector<std::string> fields = SplitToList(*(mark + 1), ',');
     if (fields.empty()) return false;
-    fields[0] = IntText(status);
+    fields[0] = IntText(set.status);
     *(mark + 1) = JoinList(fields, ",");
+    // A status is the first field of its line. A line of the block that the record writes
+    // with the same readings takes the record's status; any other line stays as written.
+    const std::vector<std::string> now = RoundToLines(set, 0);
+    const auto block = mark + 2;
+    if (static_cast<std::size_t>(lines.end() - block) + 2 != now.size()) return true;
+    for (std::size_t i = 2; i < now.size(); ++i) {
+        std::string& line = *(block + static_cast<std::ptrdiff_t>(i - 2));
+        const std::optional<std::string_view> written = AfterFirstField(line);
+        if (written && written == AfterFirstField(now[i])) line = now[i];
+    }
     return true;
 }
 
@@ -145,7 +169,7 @@ void UpdateSetBackupStatuses(TRondavoState& state)
         TFileLines read = ReadLinesFile(backup.path);
         if (read.state != TFileRead::Read) continue;
         std::vector<std::string> lines = read.lines;
-        if (!ReplaceSetLineStatus(lines, state.SetRecords[static_cast<std::size_t>(backup.record)].status)) continue;
+        if (!TakeRecordStatuses(lines, state.SetRecords[static_cast<std::size_t>(backup.record)])) continue;
         // Written only when the status changed: the other backups keep their files untouched.
         if (lines != read.lines) WriteLinesFile(backup.path, lines);
     }

@@ -36,9 +36,10 @@ std::string FreeSetBackupPath(const std::string& taskDir, const std::string& com
 std::vector<std::string> SetBackupLines(const std::vector<std::string>& stationPoints, const Tgeneral1Set& set,
                                         int setIndex);
 
-// The backup's lines with the status of its set line made status; false when they hold
-// no set line.
-bool ReplaceSetLineStatus(std::vector<std::string>& lines, int status);
+// The backup's lines with the statuses of its set block made those of the set's record: the
+// set line's, and each target's direction, zenith and distance status where the line holds
+// the record's readings. False when they hold no set line.
+bool TakeRecordStatuses(std::vector<std::string>& lines, const Tgeneral1Set& set);
 
 // ---- steps of the run (UI thread)
 
@@ -51,10 +52,11 @@ std::string RunProjectDir(TMeasRun& run);
 void CreateBackup(TMeasRun& run);
 void BackupInstrumentInfo(TMeasRun& run);
 void BackupSet(TMeasRun& run);
-// A set is backed up before the wait and the checks after it, which may still discard it,
-// and the check window's edits may change it later: the set status in each backup of the
-// run is brought to its record's, so that a restore never counts a set the station file
-// holds as discarded. Nothing else of a backup changes. For use while the run goes on.
+// A set is backed up before the wait and the checks after it, which may still discard it or
+// flag its readings, and the check window's edits may change it later: the statuses in each
+// backup of the run are brought to its record's, so that a restore never counts a set or a
+// reading the station file does not count. Nothing else of a backup changes. For use while
+// the run goes on.
 void UpdateSetBackupStatuses(TRondavoState& state);
 // Marks the current set discarded, in its backup too.
 void DiscardCurrentSet(TMeasRun& run);

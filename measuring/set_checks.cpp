@@ -166,8 +166,14 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     TStationCheckState local;
     TStationCheckState& check = services.checkState ? *services.checkState : local;
 
+    // The marks go into the run's backups too, so that a restore counts what the station
+    // file counts.
+    const auto backUpMarks = [&] {
+        if (run.Control().RunExists()) UpdateSetBackupStatuses(s);
+    };
     if (automatic) {
         const TarrList sets = MarkAndSelectRemeasure(s.SetRecords, s.StationPoints, s.MeasLimits, leaveFlaggedOut);
+        backUpMarks();
         if (sets.empty()) return 0;
         check.CheckTaskList = sets;
         return AppendCheckTaskSets(check, s.TaskList);
@@ -176,6 +182,7 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     // By hand the statuses are marked as well, so the window shows the station as the run
     // judged it.
     MarkAndSelectRemeasure(s.SetRecords, s.StationPoints, s.MeasLimits, leaveFlaggedOut);
+    backUpMarks();
     if (!services.window) return 0;
     services.window->ShowCheck(RunStationText(run), s.MeasLimits);
     if (check.AddToCurrentSet != 1 || check.CheckTaskList.empty()) {
@@ -187,7 +194,7 @@ int CheckLimits(TMeasRun& run, bool automatic, bool leaveFlaggedOut, const TSetC
     // window could not read back whole leaves the run's own records.
     if (check.CheckStationData.size() == s.SetRecords.size()) {
         s.SetRecords = check.CheckStationData;
-        if (run.Control().RunExists()) UpdateSetBackupStatuses(s);
+        backUpMarks();
         // The same station's sets, as edited; they keep the station they belong to.
         if (Trim(s.SetRecordsStation).empty() && !s.StationPoints.empty()) s.SetRecordsStation = Trim(s.StationPoints[0]);
     } else {

@@ -2,6 +2,8 @@
 // the automatic station name, the station name as one path component, a station file that
 // cannot be written, and the manual copy.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "measuring/meas_worker.h"
@@ -161,13 +163,46 @@ TEST(RunFiles, SetBackupStatusesFollowTheirRecords)
     UpdateSetBackupStatuses(b.state);
     EXPECT_EQ(Bytes(dir + "/STN_A.B1"), b1);
 
+    Tgeneral1Set discarded;
+    discarded.status = StatusDiscarded;
     std::vector<std::string> noSet = {"STN_A", "1:P1"};
-    EXPECT_FALSE(ReplaceSetLineStatus(noSet, StatusDiscarded));
+    EXPECT_FALSE(TakeRecordStatuses(noSet, discarded));
     EXPECT_EQ(noSet, (std::vector<std::string>{"STN_A", "1:P1"}));
     // The station line is no set mark, whatever the name.
     std::vector<std::string> named = {"=1", "1:P1", "=1", "0,0.0000,,,,", "+1,1,0,0"};
-    EXPECT_TRUE(ReplaceSetLineStatus(named, StatusDiscarded));
+    EXPECT_TRUE(TakeRecordStatuses(named, discarded));
     EXPECT_EQ(named, (std::vector<std::string>{"=1", "1:P1", "=1", "255,0.0000,,,,", "+1,1,0,0"}));
+}
+
+// The limit check flags a reading after its set's backup: the backup's line of that reading
+// takes the flag, and a line whose readings are not the record's keeps its own status.
+TEST(RunFiles, ABackupTakesItsRecordsReadingStatuses)
+{
+    const std::vector<std::string> points = {"STN_A", "P1", "P2"};
+    Tgeneral1Set set;
+    for (int id = 1; id <= 2; ++id) {
+        TgeneralSurvey t = NewTargetRecord(id, 1, 1, 1, 1.5);
+        t.readings = {10.2030 + id, 89.3015, 120.4387 + id, 190.2030 + id, 270.2945, 120.4389 + id, 1.5};
+        set.targets.push_back(t);
+    }
+    const std::vector<std::string> backedUp = SetBackupLines(points, set, 1);
+    set.targets[1].statusH = StatusOverLimit;
+    set.targets[0].statusS = StatusOverLimitAccepted;
+    std::vector<std::string> lines = backedUp;
+    ASSERT_TRUE(TakeRecordStatuses(lines, set));
+    EXPECT_EQ(lines, SetBackupLines(points, set, 1));
+    EXPECT_EQ(lines[0], backedUp[0]);
+    EXPECT_EQ(lines[2], "=2");
+
+    // A backup whose reading is not the record's keeps that line as it is.
+    std::vector<std::string> other = backedUp;
+    const auto p2 = std::find(other.begin(), other.end(), backedUp[backedUp.size() - 4]);
+    ASSERT_NE(p2, other.end());
+    const std::string p2Direction = *(p2 + 1);
+    *(p2 + 1) = "0,10.20300,190.20300,0.00,10.203000";
+    ASSERT_TRUE(TakeRecordStatuses(other, set));
+    EXPECT_EQ(*(p2 + 1), "0,10.20300,190.20300,0.00,10.203000");
+    EXPECT_NE(p2Direction, *(p2 + 1));
 }
 
 // A set is backed up before the wait and the checks after it. "测回取消" or "测回重测" in a

@@ -401,8 +401,11 @@ TEST(SetChecksRun, BetweenSetDirectionErrorAppendsSetsPausesAndObservesThem)
         EXPECT_EQ(t.statusH, StatusNormal);
         EXPECT_NEAR(LeftSeconds(file[3], k), LeftSeconds(file[0], k), 0.01);
     }
-    // The run's own backups hold the re-measure set too.
+    // The run's own backups hold the re-measure set too, and the flag on set 2's P2: the
+    // station rebuilt from them ("备复") counts what the station file counts.
     EXPECT_TRUE(std::filesystem::exists(r.b.RunFolder() + "/STN_A.B4"));
+    EXPECT_EQ(ResultSectionLines(RestoreStationFromBackup(r.b.RunFolder())),
+              ResultSectionLines(FileLines(r.b.Path("SURVEY/STN_A"))));
 }
 
 // "人工": the limit check opens the window on the run's station; the user confirms the
