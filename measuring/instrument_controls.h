@@ -13,7 +13,6 @@ namespace rondavo {
 
 inline constexpr char RefusedDuringRun[] = "测量进行中，不能操作仪器!";
 inline constexpr char ConnectRefusedDuringRun[] = "测量进行中，不能连接仪器!";
-inline constexpr char WeatherNotNumber[] = "温度和气压必须是数字!";
 inline constexpr char WeatherNotRead[] = "未能从仪器读取温度和气压!";
 inline constexpr char WeatherNotSet[] = "未能把温度和气压设置到仪器!";
 inline constexpr char AtrNotSwitchedOn[] = "仪器未能打开自动照准!";

@@ -2,7 +2,6 @@
 
 #include "foundation/number_text.h"
 #include "instrument/weather_range.h"
-#include "measuring/instrument_controls.h"
 
 namespace rondavo {
 

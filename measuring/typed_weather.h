@@ -11,6 +11,8 @@
 
 namespace rondavo {
 
+inline constexpr char WeatherNotNumber[] = "温度和气压必须是数字!";
+
 // The notice for the first box (temperature first) that is blank or whose number lies
 // outside the air's range (instrument/weather_range.h): "温度不能为空!",
 // "气压必须在300到1600hpa之间!"; WeatherNotNumber for text that is no number; empty when
