@@ -268,6 +268,16 @@ bool IsNumberText(std::string_view text) {
 
 bool IsBlankOrNumberText(std::string_view text) { return IsBlankText(text) || IsNumberText(text); }
 
+std::optional<double> WrittenNumber(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    double v = 0.0;
+    if (ParseNumber(t, v)) return v;
+    if (SameTextAscii(t, "Nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (SameTextAscii(t, "+Inf")) return std::numeric_limits<double>::infinity();
+    if (SameTextAscii(t, "-Inf")) return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 std::int32_t LeadingInt(std::string_view text) {
     std::int64_t v = 0;
     for (char c : text) {
