@@ -21,12 +21,8 @@ bool IsMark(char c) { return c == StationMark || c == RoundMark || c == TargetMa
 
 char FirstChar(const std::string& line) { return line.empty() ? '\0' : line.front(); }
 
-// Header lines hold names that may carry blanks (a model "TS 30"): they are
-// comma lines, split at the comma whenever the line holds one.
-std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) {
-    if (line.find(FieldSep) != std::string::npos) return SplitToList(line, FieldSep, minCount);
-    return SplitAuto(line, minCount);
-}
+// Header lines hold names that may carry blanks (a model "TS 30").
+std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) { return SplitCommaLine(line, minCount); }
 
 const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) {
     static const std::string empty;
@@ -345,6 +341,57 @@ std::vector<std::string> ResultSectionLines(const std::vector<std::string>& line
 
 std::vector<std::string> LoadStationResults(const std::string& fileName) {
     return ResultSectionLines(LoadListIfExists(fileName));
+}
+
+std::string ResultLineFault(const std::string& line) {
+    const std::vector<std::string> f = SplitToList(line, FieldSep, 10);
+    const auto number = [&f](std::size_t i, const char* what) -> std::string {
+        const std::optional<double> v = WrittenNumber(f[i]);
+        if (v) return {};
+        return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid number for the " + what;
+    };
+    const auto count = [&f](std::size_t i, const char* what) -> std::string {
+        long long n = 0;
+        if (ParseStrictInt(TrimBlanks(f[i]), 0, std::numeric_limits<std::int32_t>::max(), n) == StrictIntStatus::Ok)
+            return {};
+        return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid count for the " + what;
+    };
+    const struct {
+        std::size_t value;
+        const char* what;
+    } pairs[] = {{1, "station direction"}, {3, "station zenith angle"}, {5, "station slope distance"}};
+    for (const auto& p : pairs) {
+        if (IsBlankText(f[p.value]) && IsBlankText(f[p.value + 1])) continue;
+        std::string fault = number(p.value, p.what);
+        if (fault.empty()) fault = count(p.value + 1, p.what);
+        if (!fault.empty()) return fault;
+    }
+    if (IsBlankText(f[7]) && IsBlankText(f[8]) && IsBlankText(f[9])) return {};
+    std::string fault = number(7, "horizontal distance");
+    if (fault.empty()) fault = number(8, "height difference");
+    if (fault.empty()) fault = count(9, "horizontal distance");
+    return fault;
+}
+
+TstationReadResult ReadStationResults(const std::string& fileName, std::vector<std::string>& section) {
+    section.clear();
+    TstationReadResult result;
+    result.ok = true;
+    const std::vector<std::string> lines = LoadListIfExists(fileName);
+    std::size_t at = 1;
+    while (at < lines.size() && FirstChar(lines[at]) != ResultMark) ++at;
+    for (std::size_t i = at + 1; i < lines.size(); ++i) {
+        if (IsBlankText(lines[i])) continue;
+        std::string fault = ResultLineFault(lines[i]);
+        if (fault.empty()) continue;
+        result.ok = false;
+        result.line = static_cast<int>(i) + 1;
+        result.message = fileName + ", line " + IntText(result.line) + ": " + fault;
+        result.what = std::move(fault);
+        return result;
+    }
+    if (at < lines.size()) section.assign(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end());
+    return result;
 }
 
 TstationReadResult ReadStationFile(const std::string& fileName, std::vector<std::string>& points,

@@ -53,6 +53,19 @@ std::vector<std::string> ResultSectionLines(const std::vector<std::string>& line
 // ResultSectionLines of the file; empty when the file does not exist.
 std::vector<std::string> LoadStationResults(const std::string& fileName);
 
+// The fault of one result line as the writer never writes it, empty when there is
+// none: each of the direction, zenith angle and slope distance stands with its count,
+// or both fields are empty; the horizontal distance and the height difference stand
+// with their count, or all three are empty; a value is a number (WrittenNumber), a
+// count a whole number.
+std::string ResultLineFault(const std::string& line);
+
+// LoadStationResults with every result line checked (ResultLineFault; blank lines hold
+// no target). A line the writer never writes stops the reading: the section is empty
+// and the result names the file and the line. A missing file or one without a result
+// section gives an empty section and ok.
+TstationReadResult ReadStationResults(const std::string& fileName, std::vector<std::string>& section);
+
 // Loads the file and reads it with LinesToStation and ReadStationHeader. On
 // failure (also when the file cannot be read) nothing is changed.
 TstationReadResult ReadStationFile(const std::string& fileName, std::vector<std::string>& points,

@@ -13,7 +13,8 @@ TtargetResult FindTargetInResults(const std::string& target, const std::vector<s
     TtargetResult result;
     for (std::size_t i = 1; i < section.size(); ++i) {
         if (IsBlankText(section[i])) continue;
-        const std::vector<std::string> f = SplitAuto(section[i], 10);
+        // A comma line: a target named with a blank ("P 1") is one field.
+        const std::vector<std::string> f = SplitToList(section[i], FieldSep, 10);
         if (!SameTextAscii(f[0], target)) continue;
         if (IsBlankText(f[7])) continue;
         result.horizDistance = StrToFloatSafe(f[7]);
