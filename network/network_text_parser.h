@@ -6,9 +6,13 @@
 
 // The network text of station files in folder: per station (files of one station merged)
 // a station line and its L, S and H lines, from the files' result sections. A missing file
-// and one whose result section has no result line add nothing.
+// and one whose result section has no result line add nothing. A result line the station
+// file's writer never writes (a value that is no number, ReadStationResults) would enter
+// the text, or a merge, as 0: nothing is built, and refusal, when given, names the file
+// and the line (empty otherwise).
 std::vector<std::string> BuildNetworkText(const std::string& folder,
-                                          const std::vector<std::string>& fileNames);
+                                          const std::vector<std::string>& fileNames,
+                                          std::string* refusal = nullptr);
 
 // The station names of a text: every line without a comma (an empty line included),
 // upper-cased, each name once (compared without regard to ASCII letter case). True when no

@@ -345,9 +345,9 @@ std::vector<std::string> LoadStationResults(const std::string& fileName) {
 
 std::string ResultLineFault(const std::string& line) {
     const std::vector<std::string> f = SplitToList(line, FieldSep, 10);
+    const auto filled = [&f](std::size_t i) { return !IsBlankText(f[i]); };
     const auto number = [&f](std::size_t i, const char* what) -> std::string {
-        const std::optional<double> v = WrittenNumber(f[i]);
-        if (v) return {};
+        if (WrittenNumber(f[i])) return {};
         return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid number for the " + what;
     };
     const auto count = [&f](std::size_t i, const char* what) -> std::string {
@@ -356,21 +356,24 @@ std::string ResultLineFault(const std::string& line) {
             return {};
         return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid count for the " + what;
     };
+    // A value is read where it is filled, and also the direction where its count is (the
+    // network text takes a direction by its count) and the height difference where the
+    // horizontal distance is (the merge takes both).
     const struct {
-        std::size_t value;
+        std::size_t value, count;
         const char* what;
-    } pairs[] = {{1, "station direction"}, {3, "station zenith angle"}, {5, "station slope distance"}};
-    for (const auto& p : pairs) {
-        if (IsBlankText(f[p.value]) && IsBlankText(f[p.value + 1])) continue;
-        std::string fault = number(p.value, p.what);
-        if (fault.empty()) fault = count(p.value + 1, p.what);
+    } parts[] = {{1, 2, "station direction"},
+                 {3, 4, "station zenith angle"},
+                 {5, 6, "station slope distance"},
+                 {7, 9, "horizontal distance"},
+                 {8, 9, "height difference"}};
+    for (const auto& p : parts) {
+        const bool read = filled(p.value) || (p.value == 1 && filled(p.count)) || (p.value == 8 && filled(7));
+        std::string fault = read ? number(p.value, p.what) : std::string();
+        if (fault.empty() && filled(p.count)) fault = count(p.count, p.what);
         if (!fault.empty()) return fault;
     }
-    if (IsBlankText(f[7]) && IsBlankText(f[8]) && IsBlankText(f[9])) return {};
-    std::string fault = number(7, "horizontal distance");
-    if (fault.empty()) fault = number(8, "height difference");
-    if (fault.empty()) fault = count(9, "horizontal distance");
-    return fault;
+    return {};
 }
 
 TstationReadResult ReadStationResults(const std::string& fileName, std::vector<std::string>& section) {

@@ -53,11 +53,10 @@ std::vector<std::string> ResultSectionLines(const std::vector<std::string>& line
 // ResultSectionLines of the file; empty when the file does not exist.
 std::vector<std::string> LoadStationResults(const std::string& fileName);
 
-// The fault of one result line as the writer never writes it, empty when there is
-// none: each of the direction, zenith angle and slope distance stands with its count,
-// or both fields are empty; the horizontal distance and the height difference stand
-// with their count, or all three are empty; a value is a number (WrittenNumber), a
-// count a whole number.
+// The fault of one result line that a reader would take as 0, empty when there is
+// none: a filled value is a number (WrittenNumber) and a filled count a whole number;
+// a direction whose count is filled has its value, and a horizontal distance its
+// height difference.
 std::string ResultLineFault(const std::string& line);
 
 // LoadStationResults with every result line checked (ResultLineFault; blank lines hold

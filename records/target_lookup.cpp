@@ -33,7 +33,10 @@ coor_2s FindTargetInStations(const std::string& station, const std::string& targ
         const std::string path = JoinPath(folder, name, "");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        const TtargetResult r = FindTargetInResults(target, LoadStationResults(path));
+        // A result line that holds no number where a value stands gives nothing, not 0.
+        std::vector<std::string> section;
+        if (!ReadStationResults(path, section).ok) continue;
+        const TtargetResult r = FindTargetInResults(target, section);
         if (r.found == 0) result.push_back(coor_2{r.horizDistance, r.heightDiff});
     }
     return result;

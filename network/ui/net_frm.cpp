@@ -419,8 +419,12 @@ void Tnet_frm::LoadStations(const std::vector<std::string>& fileNames, const std
         const std::string safe = SafeFileNameComponent(name);
         if (!safe.empty()) names.push_back(safe);
     }
-    if (!projectFolder.empty())
-        SetMemo1Lines(BuildNetworkText(JoinPath(projectFolder, "SURVEY", ""), names));
+    if (!projectFolder.empty()) {
+        std::string refusal;
+        SetMemo1Lines(BuildNetworkText(JoinPath(projectFolder, "SURVEY", ""), names, &refusal));
+        // A result line read as 0 would be one observation of the network: nothing is built.
+        if (!refusal.empty()) dialogs_.notice("", refusal);
+    }
     LoadNetworkText();
     SetProjectDir(projectFolder);
 }

@@ -406,6 +406,26 @@ TEST_F(NetFrmTest, StationListsFollowEveryChangeOfTheText) {
     EXPECT_EQ(station->count(), 2);
 }
 
+// A station file whose result line was edited into letters: read as 0 it would be an
+// observation of the network. The file and the line are told, and no text is built.
+TEST_F(NetFrmTest, AStationFileWithALetterInAResultLineIsNamedAndNothingIsBuilt) {
+    TempDir project;
+    ASSERT_TRUE(project.ok());
+    std::filesystem::create_directory(project.file("SURVEY"));
+    std::filesystem::copy_file(FixturePath("cmp_station_a.txt"), JoinPath(project.file("SURVEY"), "a.txt", ""));
+    std::vector<std::string> b = LoadListIfExists(FixturePath("cmp_station_b.txt"));
+    ASSERT_EQ(b.at(2).rfind("A,196.15367369,2,", 0), 0u);
+    b[2].replace(0, 17, "A,196.1S367369,2,");
+    ASSERT_TRUE(WriteLinesFile(JoinPath(project.file("SURVEY"), "b.txt", ""), b));
+
+    dialogs.acknowledge(JoinPath(project.file("SURVEY"), "b.txt", "") +
+                        ", line 3: \"196.1S367369\" is not a valid number for the station direction");
+    form->LoadStations({"a.txt", "b.txt"}, project.path());
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_TRUE(form->Memo1Lines().empty());
+    EXPECT_EQ(Get<QComboBox>("ComboBox1")->count(), 0);
+}
+
 TEST_F(NetFrmTest, LoadStationsFromTheProjectAndSaveIntoTravnet) {
     TempDir project;
     ASSERT_TRUE(project.ok());

@@ -593,6 +593,50 @@ TEST(StationFile, ResultSection) {
     EXPECT_TRUE(LoadStationResults(dir.File("NONE")).empty());
 }
 
+// Every result line the writer writes passes; a value that is no number, a count that is
+// no whole number, a direction's count without it and a horizontal distance without its
+// height difference do not.
+TEST(StationFile, ResultLinesAsTheWriterWritesThem) {
+    for (const char* line : {"A,0.000000,4,87.595700,2,100.0006,2,99.9396,3.7922,2", "B,45.294061,2,90.100050,2,,",
+                             "C,,,,,,", "D,10.000000,1", "E,,,90.000000,1,55.0000,1,54.9990,-0.0000,1",
+                             "F,Nan,1,+Inf,1,-Inf,1,1.0,Nan,1", "G H, 1.5 ,2,,,,", "B 2,1,1", "H,0.000000,,,,,",
+                             "N,250.00000000,2,90.000000,2,,,,1.2000,2", "C,135.000000,2,90.000000,2,,0"}) {
+        EXPECT_EQ(ResultLineFault(line), "") << line;
+    }
+    const struct { const char* line; const char* fault; } broken[] = {
+        {"A,0.0OOOOO,4,87.595700,2,,", "\"0.0OOOOO\" is not a valid number for the station direction"},
+        {"A,,4,87.595700,2,,", "\"\" is not a valid number for the station direction"},
+        {"A,0.000000,2.5,,,,", "\"2.5\" is not a valid count for the station direction"},
+        {"A,0.000000,-1,,,,", "\"-1\" is not a valid count"},
+        {"A,,,abc,2,,", "\"abc\" is not a valid number for the station zenith angle"},
+        {"A,,,,,100,2m", "\"2m\" is not a valid count for the station slope distance"},
+        {"A,,,,,,,99.9396,,2", "\"\" is not a valid number for the height difference"},
+        {"A,,,,,,,99.9396,3.79,2.0", "\"2.0\" is not a valid count for the horizontal distance"},
+        {"A,,,,,,,99.9396,3.79O,2", "\"3.79O\" is not a valid number for the height difference"},
+    };
+    for (const auto& c : broken) {
+        EXPECT_NE(ResultLineFault(c.line).find(c.fault), std::string::npos) << c.line << ": " << ResultLineFault(c.line);
+    }
+
+    TempDir dir;
+    Lines hand = HandLines();
+    Lines section;
+    ASSERT_TRUE(SaveStationLines(dir.File("S1"), hand));
+    TstationReadResult r = ReadStationResults(dir.File("S1"), section);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(section, ResultSectionLines(hand));
+    hand[39] = "B,45.294061,2,90.100050,2,149.97O9,2,149.9703,-0.2348,2";
+    ASSERT_TRUE(SaveStationLines(dir.File("S1"), hand));
+    r = ReadStationResults(dir.File("S1"), section);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 40);
+    EXPECT_EQ(r.message, dir.File("S1") + ", line 40: \"149.97O9\" is not a valid number for the station slope distance");
+    EXPECT_TRUE(section.empty());
+    r = ReadStationResults(dir.File("NONE"), section);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(section.empty());
+}
+
 TEST(StationFile, ReadingWithCorrections) {
     // Set weather 20 C / 1013.25 hPa, target weather 10 C / 1000 hPa, instrument
     // prism constant 2 mm and 3 ppm, prism -30 mm longitudinal and 10 mm
