@@ -19,8 +19,10 @@ std::vector<std::string> BuildNetworkText(const std::string& folder,
 // station line repeats.
 bool ListNetworkStations(const std::vector<std::string>& lines, std::vector<std::string>& stations);
 
-// The notice for the first line of the text's head whose numbers the parser would read as 0
-// from letters: the standard error line (its first three fields) or a known point (x, y,
-// height). Its line number (1 on, empty lines counted) and the line follow. An empty field
-// keeps its own meaning and is not refused. Empty when every such field is a number.
+// The notice for the first line whose numbers the parser would read as 0 from letters: the
+// standard error line (its first three fields), a known point (x, y, height), or an
+// observation of the kinds L, S, H and A (its value, empty or not, and its standard error).
+// Its line number (1 on, empty lines counted) and the line follow. An empty field of the
+// head and an empty standard error keep their own meaning and are not refused. Empty when
+// every such field is a number.
 std::string NetworkTextRefusal(const std::vector<std::string>& lines);
