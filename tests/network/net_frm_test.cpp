@@ -386,6 +386,28 @@ TEST_F(NetFrmTest, StationBlockDistancesAndAngle) {
     EXPECT_EQ(Text("Edit8"), "200.0030");
 }
 
+// The height list and the block's distances and angle read the texts as they stand: an
+// observation of letters is named, and nothing is listed or computed from it.
+TEST_F(NetFrmTest, AnObservationOfLettersIsNamedBeforeTheHeightListAndTheAngle) {
+    form->SetMemo1Lines({"L1", "L2,S,100.0000", "L2,H,1.2O0"});
+    dialogs.acknowledge("第3行观测值必须是数字!\r\"L2,H,1.2O0\"");
+    Click("Button7");
+    EXPECT_TRUE(MemoLines("Memo5").empty());
+    EXPECT_EQ(dialogs.remaining(), 0u);
+
+    OpenText("netwin_loop4.txt");
+    Get<QComboBox>("ComboBox1")->setCurrentIndex(1);  // L2
+    Get<QComboBox>("ComboBox4")->setCurrentIndex(0);  // station L2
+    Get<QComboBox>("ComboBox3")->setCurrentIndex(1);  // backsight L1
+    ASSERT_EQ(Text("Edit8"), "200.0030");
+    Get<QPlainTextEdit>("Memo2")->setPlainText("L2\nL1,L,270.00000000\nL3,L,18.26058158\nL1,S,2OO.0030");
+    dialogs.acknowledge("第4行观测值必须是数字!\r\"L1,S,2OO.0030\"");
+    Get<QComboBox>("ComboBox5")->setCurrentIndex(2);  // foresight L3
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(Text("Edit8"), "200.0030");
+    EXPECT_EQ(Text("Edit12"), "");
+}
+
 TEST_F(NetFrmTest, StationListsFollowEveryChangeOfTheText) {
     form->SetMemo1Lines({"l1", "", "L2,L,0", "L2", "x,L,0"});
     // An empty line is an empty station name; names upper-cased, each once.
