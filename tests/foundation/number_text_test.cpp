@@ -289,7 +289,7 @@ TEST(NumberText, IsNumberTextTellsZeroFromUnreadable) {
 // Every text the formatter writes reads back as its value; nothing else reads at all.
 TEST(NumberText, WrittenNumberReadsBackWhatTheFormatterWrites) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (const double v : {0.0, -0.0, 12.3456, -1013.25, 1e-7, 123456789.123, NoValue(), inf, -inf}) {
+    for (const double v : {0.0, -0.0, 12.3456, -1013.25, 1e-7, 123456789.123, 1e300, -1.7e308, NoValue(), inf, -inf}) {
         for (const auto& [width, decimals] : {std::pair{12, 4}, std::pair{12, 0}, std::pair{0, 0}}) {
             const std::string text = FloatToStrFmt(v, width, decimals);
             SCOPED_TRACE(text);
@@ -297,7 +297,8 @@ TEST(NumberText, WrittenNumberReadsBackWhatTheFormatterWrites) {
             ASSERT_TRUE(back.has_value());
             if (std::isnan(v)) EXPECT_TRUE(std::isnan(*back));
             else if (std::isinf(v)) EXPECT_EQ(*back, v);
-            else EXPECT_EQ(*back, StrToFloatSafe(text));
+            else if (text.size() <= 255) EXPECT_EQ(*back, StrToFloatSafe(text));
+            else EXPECT_EQ(FloatToStrFmt(*back, width, decimals), text);  // past the reader's 255 bytes
         }
     }
     EXPECT_TRUE(std::isnan(WrittenNumber(" nan ").value_or(0.0)));
