@@ -76,6 +76,11 @@ std::vector<std::string> SplitAuto(std::string_view text, int minCount) {
     return SplitToList(text, DetectSeparator(text), minCount);
 }
 
+std::vector<std::string> SplitCommaLine(std::string_view text, int minCount) {
+    if (text.find(',') != std::string_view::npos) return SplitToList(text, ',', minCount);
+    return SplitAuto(text, minCount);
+}
+
 TtxtElmor::TtxtElmor(std::string_view text, std::string_view separator)
     : items_(separator.empty() ? SplitAuto(text, 0) : SplitToList(text, separator, 0)) {}
 

@@ -30,6 +30,11 @@ std::string CollapseSpaces(std::string_view text);
 // SplitToList(text, DetectSeparator(text), minCount).
 std::vector<std::string> SplitAuto(std::string_view text, int minCount = 0);
 
+// A comma line whose fields may hold names with blanks (a model "TS 30", a target "P 1"),
+// which SplitAuto would split at the blank: split at the comma whenever the line holds
+// one, else SplitAuto.
+std::vector<std::string> SplitCommaLine(std::string_view text, int minCount = 0);
+
 // One line split into its fields (at separator, or at the detected one when the
 // separator is empty). Fields past the end read as "" and 0.
 class TtxtElmor {

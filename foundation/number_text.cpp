@@ -268,6 +268,25 @@ bool IsNumberText(std::string_view text) {
 
 bool IsBlankOrNumberText(std::string_view text) { return IsBlankText(text) || IsNumberText(text); }
 
+std::optional<double> WrittenNumber(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    double v = 0.0;
+    if (ParseNumber(t, v)) return v;
+    if (t.size() > kShortTextMax) {
+        // The fixed notation of a magnitude past 1e250 is longer than the reader takes.
+        std::string_view body = t;
+        if (body.front() == '-') body.remove_prefix(1);
+        const bool plain = !body.empty() && IsDigit(body.front()) &&
+                           std::all_of(body.begin(), body.end(), [](char c) { return IsDigit(c) || c == '.'; });
+        const auto res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+        if (plain && res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(v)) return v;
+    }
+    if (SameTextAscii(t, "Nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (SameTextAscii(t, "+Inf")) return std::numeric_limits<double>::infinity();
+    if (SameTextAscii(t, "-Inf")) return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 std::int32_t LeadingInt(std::string_view text) {
     std::int64_t v = 0;
     for (char c : text) {

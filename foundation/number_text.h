@@ -28,6 +28,13 @@ bool IsNumberText(std::string_view text);
 // is read as a number may hold without misleading the reader.
 bool IsBlankOrNumberText(std::string_view text);
 
+// The strict reading of a number field the program wrote itself: every text the formatter
+// below writes reads back as its value: a number by the reader's grammar (blanks and
+// control characters around it ignored), the fixed notation of a magnitude too long for it
+// (past 1e250), and the texts of the values no decimal text holds, "Nan" and "+Inf"/"-Inf"
+// (letter case ignored). Nothing for any other text, the empty text included.
+std::optional<double> WrittenNumber(std::string_view text);
+
 // The leading run of digits as a 32-bit integer ("12.5" -> 12, "-3" -> 0,
 // " 12" -> 0). A run beyond the 32-bit range gives 0.
 std::int32_t LeadingInt(std::string_view text);

@@ -8,6 +8,7 @@
 #include "measuring/run_paths.h"
 #include "network/similarity_transform.h"
 #include "records/library_lines.h"
+#include "records/line_text.h"
 #include "records/station_blocks.h"
 #include "records/station_file_reader.h"
 #include "records/station_results.h"
@@ -24,12 +25,31 @@ std::string_view WithoutBom(std::string_view text)
     return text;
 }
 
-// The code field: a whole number that fits a byte. Anything else marks no coordinate as
-// known, so a broken line never takes part in a fit.
-std::uint8_t CodeOfField(const std::string& text)
+// The code field: a whole number that fits a byte.
+std::optional<std::uint8_t> CodeOfField(const std::string& text)
 {
     const std::optional<int> v = StrictInt(Trim(text));
-    return v && *v >= 0 && *v <= 255 ? static_cast<std::uint8_t>(*v) : 0;
+    if (!v || *v < 0 || *v > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
+}
+
+// A point line as the library's writer writes it: X, Y and Z numbers, the code a whole
+// number of a byte. The fault, or empty.
+std::string PointLineFault(const std::vector<std::string>& f)
+{
+    const char* names[] = {"X", "Y", "Z"};
+    for (std::size_t i = 1; i <= 3; ++i)
+        if (!WrittenNumber(f[i])) return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid number for " + names[i - 1];
+    if (!CodeOfField(f[4])) return QuoteForMessage(TrimBlanks(f[4])) + " is not a valid point code (0 to 255)";
+    return {};
+}
+
+// The remark is the rest of the line: a comma typed in it stays in it.
+std::string RemarkOf(const std::vector<std::string>& f)
+{
+    std::string remark = f[5];
+    for (std::size_t i = 6; i < f.size(); ++i) remark += "," + f[i];
+    return remark;
 }
 
 bool HoldsText(const std::vector<std::string>& lines)
@@ -57,8 +77,9 @@ bool IsCoordLibHeader(const std::string& line)
     return text.substr(0, text.find(',')) == CoordLibHeader;
 }
 
-TSubNetCoords CoordLibFromLines(const std::vector<std::string>& lines)
+TSubNetCoords CoordLibFromLines(const std::vector<std::string>& lines, std::string* fault)
 {
+    if (fault) fault->clear();
     TSubNetCoords groups;
     if (lines.empty() || !IsCoordLibHeader(lines[0])) return groups;
     groups.emplace_back();
@@ -73,20 +94,29 @@ TSubNetCoords CoordLibFromLines(const std::vector<std::string>& lines)
         }
         TKorviPoint p;
         p.name = UpperAscii(f[0]);
-        p.X = StrToFloatSafe(f[1]);
-        p.Y = StrToFloatSafe(f[2]);
-        p.Z = StrToFloatSafe(f[3]);
-        p.code = CodeOfField(f[4]);
-        p.remark = f[5];
+        const std::string broken = PointLineFault(f);
+        if (broken.empty()) {
+            p.X = *WrittenNumber(f[1]);
+            p.Y = *WrittenNumber(f[2]);
+            p.Z = *WrittenNumber(f[3]);
+            p.code = *CodeOfField(f[4]);
+        } else if (fault && fault->empty()) {
+            // Known nowhere: never fitted, never learned (code 0).
+            *fault = "line " + IntText(static_cast<long long>(i) + 1) + ": " + broken;
+        }
+        p.remark = RemarkOf(f);
         groups.back().points.push_back(p);
     }
     return groups;
 }
 
-TSubNetCoords ReadCoordLib(const std::string& fileName)
+TSubNetCoords ReadCoordLib(const std::string& fileName, std::string* fault)
 {
+    if (fault) fault->clear();
     if (!IsExistingFile(fileName)) return {};
-    return CoordLibFromLines(LoadListIfExists(fileName));
+    TSubNetCoords groups = CoordLibFromLines(LoadListIfExists(fileName), fault);
+    if (fault && !fault->empty()) *fault = fileName + ", " + *fault;
+    return groups;
 }
 
 TKorviPoints StationGroupFromResults(const std::vector<std::string>& resultSection)
@@ -112,18 +142,32 @@ TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std
     TCoordLibUpdate outcome;
     const std::string libPath = InFolder(projectDir, CoordLibFileName);
     if (libPath.empty() || !IsExistingFile(stationFile)) return outcome;
-    const TKorviPoints group = StationGroupFromResults(LoadStationResults(stationFile));
+    std::vector<std::string> results;
+    const TstationReadResult read = ReadStationResults(stationFile, results);
+    if (!read.ok) {
+        // Points from a value read as 0 would go into the library for good.
+        outcome.unwritten = read.message;
+        return outcome;
+    }
+    const TKorviPoints group = StationGroupFromResults(results);
     if (group.empty()) return outcome;
-    const std::string name = Trim(stationName).empty() ? group[0].name.str() : Trim(stationName);
+    // The group line holds the name alone: with a comma it would read as a point line.
+    const std::string name = StationLineName(Trim(stationName).empty() ? group[0].name.str() : Trim(stationName));
 
-    const TFileLines read = ReadLinesFile(libPath);
-    if (read.state == TFileRead::Unreadable) {
+    const TFileLines libRead = ReadLinesFile(libPath);
+    if (libRead.state == TFileRead::Unreadable) {
         // Written from what could be read, the library would lose every group it holds.
         outcome.unreadable = libPath;
         return outcome;
     }
-    const std::vector<std::string>& present = read.lines;
-    const TSubNetCoords old = CoordLibFromLines(present);
+    const std::vector<std::string>& present = libRead.lines;
+    std::string broken;
+    const TSubNetCoords old = CoordLibFromLines(present, &broken);
+    if (!broken.empty()) {
+        // Written back, the line would hold 0 for what it held: the library stays as it is.
+        outcome.unreadable = libPath + ", " + broken;
+        return outcome;
+    }
     if (old.empty() && HoldsText(present)) {
         // Not a library of this program (or one an editor broke): kept, never written over.
         const std::string aside = FreeStationFilePath(projectDir, CoordLibFileName);

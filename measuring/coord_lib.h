@@ -39,12 +39,16 @@ bool IsCoordLibHeader(const std::string& line);
 
 // The groups of library lines (line 0 the header). Empty when the header does not match;
 // otherwise group 0 first (possibly without points). Blank lines and lines whose first
-// field is empty are skipped; a code that is not a whole number from 0 to 255 reads as 0
-// (no coordinate known).
-TSubNetCoords CoordLibFromLines(const std::vector<std::string>& lines);
+// field is empty are skipped; the remark is the rest of the line, commas and all. A point
+// line whose X, Y or Z is no number (WrittenNumber) or whose code is not a whole number
+// from 0 to 255 knows no coordinate: its point comes with code 0 and coordinates 0, never
+// fitted nor learned, and fault, when given, names the first such line ("line 5: ...";
+// empty when there is none).
+TSubNetCoords CoordLibFromLines(const std::vector<std::string>& lines, std::string* fault = nullptr);
 
-// CoordLibFromLines of the file; empty when the file does not exist.
-TSubNetCoords ReadCoordLib(const std::string& fileName);
+// CoordLibFromLines of the file; empty when the file does not exist. A fault names the
+// file and the line.
+TSubNetCoords ReadCoordLib(const std::string& fileName, std::string* fault = nullptr);
 
 // The current station's group from the result section of its station file: the station
 // at X = Y = Z = 0 (code 77), the first target with a direction and a distance on the X
@@ -60,8 +64,10 @@ std::vector<std::string> CoordLibLines(const TSubNetCoords& old, const std::stri
 struct TCoordLibUpdate {
     bool written = false;
     std::string movedAside;  // where a foreign file of that name was kept; empty when none
-    std::string unreadable;  // the library, when it is there but could not be read
-    std::string unwritten;   // the library, when the group was due but could not go in
+    std::string unreadable;  // the library, when it is there but could not be read, or its
+                             // file and line, when a point line holds no number there
+    std::string unwritten;   // the library, when the group was due but could not go in, or
+                             // the station file and line whose result holds no number
 };
 
 // Adds the group of the station file just written (stationFile) to COORDLIB.TXT in the
@@ -69,8 +75,12 @@ struct TCoordLibUpdate {
 // is left alone otherwise. A non-empty COORDLIB.TXT whose header does not match is first
 // renamed to the first free numbered name (COORDLIB.TXT1, ...), so nothing is lost;
 // when it cannot be moved, nothing is written. A library that is there but cannot be
-// read whole is left as it is, and nothing is written. stationName names the group;
-// when empty, the station line of the result section does.
+// read whole, or whose point line holds a field that is no number (written back, it
+// would hold 0), is left as it is, and nothing is written; so is the library when the
+// station file's result section holds no number where a value stands
+// (ReadStationResults). stationName names the group (a comma in it becomes '_', or
+// the group line would read as a point line); when empty, the station line of the
+// result section does.
 TCoordLibUpdate UpdateCoordinateLibrary(const std::string& projectDir, const std::string& stationFile,
                                         const std::string& stationName);
 

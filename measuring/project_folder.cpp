@@ -131,9 +131,14 @@ std::string RestoreStationFile(TRondavoState& state, const std::string& runFolde
     if (unreadable) unreadable->clear();
     const std::string station = StationOfRunFolder(runFolder);
     if (station.empty() || StationFileComponent(station).empty()) return {};
-    const std::vector<std::string> lines = RestoreStationFromBackup(runFolder, nullptr, unreadable);
-    // An empty restore must not leave an empty numbered station file behind.
-    if (lines.empty()) return {};
+    TstationReadResult read;
+    const std::vector<std::string> lines = RestoreStationFromBackup(runFolder, &read, unreadable);
+    // An empty restore must not leave an empty numbered station file behind. A backup the
+    // reader stops on is named with its line, never taken for nothing to restore.
+    if (lines.empty()) {
+        if (unreadable && unreadable->empty() && !read.ok) *unreadable = read.message;
+        return {};
+    }
     const std::string path = StationFilePath(state, 0, station, stationEdit, now);
     if (path.empty() || !SaveStationLines(path, lines)) {
         if (unwritten) *unwritten = path.empty() ? station : path;

@@ -49,8 +49,8 @@ std::string DeleteFileQuestion(const std::string& file);
 // file of the station named after the folder's first '_'. Nothing is written when the
 // backups give no station, nor when one of them cannot be read. The path written, or
 // empty; then unwritten, when given, names the file that could not be written, and
-// unreadable the backup that could not be read (both empty when the backups gave nothing
-// to write).
+// unreadable the backup that could not be read, or the reader's message naming the
+// backup and the line it stopped on (both empty when the backups gave nothing to write).
 std::string RestoreStationFile(TRondavoState& state, const std::string& runFolder,
                                const std::string& stationEdit, double now, std::string* unwritten = nullptr,
                                std::string* unreadable = nullptr);

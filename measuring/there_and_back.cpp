@@ -18,13 +18,19 @@
 namespace rondavo {
 
 std::vector<TBackObservation> BackObservations(const std::string& surveyFolder, const std::string& station,
-                                               const std::string& target)
+                                               const std::string& target, std::string* refused)
 {
     std::vector<TBackObservation> found;
     // Name order, so the rows of a target never depend on the file system's order.
     for (const std::string& name : ListRegularFiles(surveyFolder)) {
         if (!SameTextAscii(FileBaseName(name), station)) continue;
-        const TtargetResult r = FindTargetInResults(target, LoadStationResults(JoinPath(surveyFolder, name, "")));
+        std::vector<std::string> section;
+        const TstationReadResult read = ReadStationResults(JoinPath(surveyFolder, name, ""), section);
+        if (!read.ok) {
+            if (refused && refused->empty()) *refused = read.message;
+            continue;
+        }
+        const TtargetResult r = FindTargetInResults(target, section);
         if (r.found == 0) found.push_back({r.horizDistance, r.heightDiff});
     }
     return found;
@@ -40,8 +46,9 @@ std::string ResultSectionStation(const std::vector<std::string>& resultSection, 
 }
 
 TThereAndBackRows ThereAndBackRows(const std::vector<std::string>& resultSection, const std::string& ownStation,
-                                   const std::string& surveyFolder, bool distances)
+                                   const std::string& surveyFolder, bool distances, std::string* refused)
 {
+    if (refused) refused->clear();
     TThereAndBackRows rows;
     for (std::size_t i = 1; i < resultSection.size(); ++i) {
         if (IsBlankText(resultSection[i])) continue;
@@ -50,7 +57,7 @@ TThereAndBackRows ThereAndBackRows(const std::vector<std::string>& resultSection
         const std::string& ownText = distances ? f[7] : f[8];
         const double own = StrToFloatSafe(ownText);
         bool first = true;
-        for (const TBackObservation& back : BackObservations(surveyFolder, f[0], ownStation)) {
+        for (const TBackObservation& back : BackObservations(surveyFolder, f[0], ownStation, refused)) {
             TThereAndBackRow row;
             if (first) {
                 row.target = f[0];
@@ -66,12 +73,15 @@ TThereAndBackRows ThereAndBackRows(const std::vector<std::string>& resultSection
 }
 
 bool CurrentStationResults(TRondavoState& state, const TstnHeader& header, const std::string& stationEdit,
-                           double now, std::vector<std::string>& results, bool* changedProject)
+                           double now, std::vector<std::string>& results, bool* changedProject, std::string* refused)
 {
     if (changedProject) *changedProject = false;
+    if (refused) refused->clear();
     if (state.DataSaved == 1 && IsExistingFile(state.CurrentStationFile)) {
-        results = LoadStationResults(state.CurrentStationFile);
-        return true;
+        // The file may have been edited since it was saved.
+        const TstationReadResult read = ReadStationResults(state.CurrentStationFile, results);
+        if (!read.ok && refused) *refused = read.message;
+        return read.ok;
     }
     if (state.SetRecords.empty()) return false;
     const std::string temp = StationFilePath(state, '~', {}, stationEdit, now, changedProject);

@@ -59,7 +59,8 @@ std::vector<std::string> TnetFormModel::ListStationPoints(const std::vector<std:
     std::vector<std::string> names;
     for (const std::string& line : block) {
         if (IsBlankText(line)) continue;
-        const TtxtElmor fields(line);
+        // A comma line, as the parser reads it: a point named with a blank ("P 1") is one name.
+        const TtxtElmor fields(line, ',');
         const std::string name = fields.Item(0);
         bool seen = false;
         for (const std::string& n : names)

@@ -52,8 +52,8 @@ public:
     std::string LoadNetworkText(const std::vector<std::string>& lines);
     // The station names of the text (ComboBox1, ComboBox2).
     static std::vector<std::string> FillStationCombos(const std::vector<std::string>& lines);
-    // The first fields (automatic separator) of the non-empty lines of a station block,
-    // each name once (ASCII letters folded), in order.
+    // The first fields (before the first comma: a name may hold a blank) of the non-empty
+    // lines of a station block, each name once (ASCII letters folded), in order.
     static std::vector<std::string> ListStationPoints(const std::vector<std::string>& block);
     // The block of the named station in the text (letter case counts).
     static std::vector<std::string> StationBlock(const std::vector<std::string>& lines,

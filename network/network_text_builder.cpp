@@ -5,12 +5,18 @@
 #include "records/station_results.h"
 
 std::vector<std::string> BuildNetworkText(const std::string& folder,
-                                          const std::vector<std::string>& fileNames) {
+                                          const std::vector<std::string>& fileNames, std::string* refusal) {
+    if (refusal) refusal->clear();
     TstnResults sections;
     for (const std::string& name : fileNames) {
         const std::string safeName = SafeFileNameComponent(name);
         if (safeName.empty()) continue;
-        std::vector<std::string> lines = LoadStationResults(JoinPath(folder, safeName, ""));
+        std::vector<std::string> lines;
+        const TstationReadResult read = ReadStationResults(JoinPath(folder, safeName, ""), lines);
+        if (!read.ok) {
+            if (refusal) *refusal = read.message;
+            return {};
+        }
         // a missing file or a result section without result lines adds nothing
         if (lines.size() > 1) sections.push_back(std::move(lines));
     }

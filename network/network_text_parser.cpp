@@ -50,7 +50,7 @@ std::string NetworkTextRefusal(const std::vector<std::string>& lines) {
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!IsBlankText(lines[i])) kept.push_back(i);
-    if (kept.empty() || !HasComma(lines[kept[0]])) return {};
+    if (kept.empty()) return {};
     const auto broken = [&](std::size_t k, int from, int to) {
         const TtxtElmor f(UpperAscii(TrimBlanks(lines[kept[k]])), ',');
         for (int i = from; i <= to && i < f.Count(); ++i)
@@ -61,13 +61,23 @@ std::string NetworkTextRefusal(const std::vector<std::string>& lines) {
         return "第" + IntText(static_cast<long long>(kept[k]) + 1) + "行" + what + "必须是数字!\r" +
                QuoteForMessage(lines[kept[k]]);
     };
-    if (broken(0, 0, 2)) return notice(0, "中误差和测距常数");
-    std::size_t first = 1;
+    const bool header = HasComma(lines[kept[0]]);
+    if (header && broken(0, 0, 2)) return notice(0, "中误差和测距常数");
+    std::size_t first = header ? 1 : 0;
     while (first < kept.size() && HasComma(lines[kept[first]])) ++first;
-    // Without a station line the parser reads no known point.
+    // Without a station line the parser reads no known point and no observation.
     if (first == kept.size()) return {};
     for (std::size_t k = 1; k < first; ++k)
         if (broken(k, 1, 3)) return notice(k, "已知点坐标");
+    // The observations: the value a number (empty, it would read as 0 too), and the
+    // standard error when one is given (empty, it keeps its own meaning).
+    for (std::size_t k = first; k < kept.size(); ++k) {
+        if (!HasComma(lines[kept[k]])) continue;
+        const TtxtElmor f(UpperAscii(TrimBlanks(lines[kept[k]])), ',');
+        const std::string kind = f.Item(1);
+        if (kind != "L" && kind != "S" && kind != "H" && kind != "A") continue;
+        if (!IsNumberText(f.Item(2)) || broken(k, 3, 3)) return notice(k, "观测值");
+    }
     return {};
 }
 

@@ -74,7 +74,8 @@ void T2DCnvtParam::ParseInput() {
 
     std::size_t j = 0;
     for (std::size_t line = first; line < Lines.size(); ++line) {
-        const std::vector<std::string> f = SplitAuto(Lines[line], 0);
+        // A point named with a blank ("P 1") must not lose its line.
+        const std::vector<std::string> f = SplitCommaLine(Lines[line], 0);
         if (f.size() < 5) continue;
         ToPoints[j] = coor_2{StrToFloatSafe(f[1]), StrToFloatSafe(f[2])};
         FromPoints[j] = coor_2{StrToFloatSafe(f[3]), StrToFloatSafe(f[4])};

@@ -52,11 +52,19 @@ float CompareSigmaFromText(const std::string& millimetres) {
     return static_cast<float>(StrToFloatSafe(millimetres) / 1000.0);
 }
 
-bool LoadComparisonPoints(const std::string& stationFile, double azimuth, TKorviPoints& points) {
+bool LoadComparisonPoints(const std::string& stationFile, double azimuth, TKorviPoints& points,
+                          std::string* refusal) {
     points.clear();
+    if (refusal) refusal->clear();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(stationFile, ec)) return false;
-    const std::vector<std::string> lines = ResultsToNetworkLines(LoadStationResults(stationFile));
+    std::vector<std::string> section;
+    const TstationReadResult read = ReadStationResults(stationFile, section);
+    if (!read.ok) {
+        if (refusal) *refusal = read.message;
+        return false;
+    }
+    const std::vector<std::string> lines = ResultsToNetworkLines(section);
     points = ParseNetworkObservations(lines, coor_3{0.0, 0.0, 0.0}, azimuth);
     return true;
 }

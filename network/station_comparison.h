@@ -44,8 +44,11 @@ float CompareSigmaFromText(const std::string& millimetres);
 // The points of one stored station for the comparison: the station file's result section
 // as network lines, turned into points with the station at (0, 0, 0) and the first target
 // with direction and distance on the given azimuth (radians). False when the file does not
-// exist (points emptied).
-bool LoadComparisonPoints(const std::string& stationFile, double azimuth, TKorviPoints& points);
+// exist (points emptied), and when a result line holds no number where a value stands
+// (ReadStationResults): read as 0 it would be compared; refusal, when given, then names
+// the file and the line.
+bool LoadComparisonPoints(const std::string& stationFile, double azimuth, TKorviPoints& points,
+                          std::string* refusal = nullptr);
 
 class TStationComparison {
 public:

@@ -11,7 +11,8 @@
 
 // The complete station file text, or an empty list when the folder holds no
 // set backup or no BAKINST.TXT, or when the assembled text cannot be read
-// (readResult, when given, then tells why; it is ok when nothing was found). A
+// (readResult, when given, then tells why, naming the backup or BAKINST.TXT and its
+// own line where one line is to blame; it is ok when nothing was found). A
 // backup or BAKINST.TXT that is there but cannot be read whole gives an empty
 // list too, never a station without it: unreadable then names that file.
 //

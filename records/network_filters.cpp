@@ -35,7 +35,8 @@ std::vector<std::string> ReadPlaneObservations(const std::vector<std::string>& t
     const std::size_t first = FirstStationLine(text);
     std::vector<std::string> out(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first));
     for (std::size_t i = first; i < text.size(); ++i) {
-        const std::vector<std::string> f = SplitAuto(text[i], 2);
+        // Comma fields: a name with a blank ("P 1", a station "STN H") stays one field.
+        const std::vector<std::string> f = SplitToList(text[i], ',', 2);
         if (UpperAscii(f[1]) == "H") continue;
         out.push_back(text[i]);
     }
@@ -48,7 +49,7 @@ std::vector<std::string> ReadHeightObservations(const std::vector<std::string>& 
     std::vector<HeightTarget> targets;
     for (std::size_t i = FirstStationLine(text); i < text.size(); ++i) {
         if (IsBlankText(text[i])) continue;
-        const std::vector<std::string> f = SplitAuto(text[i], 3);
+        const std::vector<std::string> f = SplitToList(text[i], ',', 3);
         if (f[1].empty()) {
             WriteBlock(station, targets, out);
             targets.clear();

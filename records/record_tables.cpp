@@ -323,7 +323,8 @@ std::vector<std::string> TotalStationRecordTable(const std::vector<std::string>&
     out.push_back("2,6,1,1,斜距");
     out.push_back("2,7,1,1,测回数]");
     for (const std::string& line : results) {
-        const Lines f = SplitAuto(line, 10);
+        // A comma line: a target named with a blank ("P 1") is one field.
+        const Lines f = SplitToList(line, FieldSep, 10);
         Row(out, {f[0], f[1], Count(f[2]), f[3], Count(f[4]), f[5], Count(f[6])});
     }
 
@@ -336,7 +337,7 @@ std::vector<std::string> TotalStationRecordTable(const std::vector<std::string>&
     out.push_back("2,5,1,1,高差");
     out.push_back("2,6,1,1,测回数]");
     for (const std::string& line : results) {
-        const Lines f = SplitAuto(line, 10);
+        const Lines f = SplitToList(line, FieldSep, 10);
         Row(out, {f[0], f[1], Count(f[2]), f[7], f[8], Count(f[9]), ""});
     }
     return out;

@@ -32,7 +32,8 @@ TKorviPoints ParseNetworkObservations(const std::vector<std::string>& block, coo
     std::vector<TstnTgtpoint> targets;
     for (std::size_t i = 1; i < block.size(); ++i) {
         if (IsBlankText(block[i])) continue;
-        const std::vector<std::string> f = SplitAuto(TrimBlanks(block[i]), 3);
+        // Observation lines are comma lines: a target named with a blank ("P 1") is one field.
+        const std::vector<std::string> f = SplitToList(TrimBlanks(block[i]), ',', 3);
         std::size_t k = 0;
         while (k < names.size() && !SameTextAscii(names[k], f[0])) ++k;
         if (k == names.size()) {

@@ -125,7 +125,7 @@ void TStationCheckSession::RunCheck(const std::vector<std::string>& lines, IDial
 
     std::vector<std::string> points;
     TstnSurveydata read;
-    const TstationReadResult result = LinesToStation(lines, points, read, false);
+    const TstationReadResult result = LinesToStation(lines, points, read, false, StationFile);
     hasStation_ = result.ok;
     PointNames.clear();
     if (result.ok) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "foundation/angles.h"
@@ -20,19 +21,13 @@ bool IsMark(char c) { return c == StationMark || c == RoundMark || c == TargetMa
 
 char FirstChar(const std::string& line) { return line.empty() ? '\0' : line.front(); }
 
-// Header lines hold names that may carry blanks (a model "TS 30"): they are
-// comma lines, split at the comma whenever the line holds one.
-std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) {
-    if (line.find(FieldSep) != std::string::npos) return SplitToList(line, FieldSep, minCount);
-    return SplitAuto(line, minCount);
-}
+// Header lines hold names that may carry blanks (a model "TS 30").
+std::vector<std::string> SplitHeaderLine(const std::string& line, int minCount) { return SplitCommaLine(line, minCount); }
 
 const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) {
     static const std::string empty;
     return i < lines.size() ? lines[i] : empty;
 }
-
-float ReadSingle(std::string_view field) { return static_cast<float>(StrToFloatSafe(field)); }
 
 class StationReader {
 public:
@@ -56,6 +51,27 @@ private:
     std::vector<std::string_view> f_, items_;
 
     [[noreturn]] static void Fail(std::size_t index, std::string what) { throw Failure{index, std::move(what)}; }
+
+    // What a real-valued field may hold besides a number: the writer's texts of a value no
+    // decimal text holds. A single-precision field (a height or weather typed past its
+    // range) may hold "+Inf"/"-Inf"; a weather field also "Nan", no weather, so its
+    // distances stay as measured like those of a weather no air has.
+    enum class RealKind { Finite, Single, Weather };
+
+    double Real(std::string_view field, RealKind kind, std::size_t index, const char* what) {
+        const std::optional<double> v = WrittenNumber(field);
+        if (v && (std::isfinite(*v) || (kind == RealKind::Single && !std::isnan(*v)) || kind == RealKind::Weather))
+            return *v;
+        Fail(index, QuoteForMessage(TrimBlanks(field)) + " is not a valid number for the " + what);
+    }
+    float Single(std::string_view field, RealKind kind, std::size_t index, const char* what) {
+        return static_cast<float>(Real(field, kind, index, what));
+    }
+    // The header's instrument constants are blank when the station was saved without an
+    // instrument: 0, as then.
+    float Constant(std::string_view field, std::size_t index, const char* what) {
+        return IsBlankText(field) ? 0.0f : Single(field, RealKind::Finite, index, what);
+    }
 
     long long Int(std::string_view field, long long lo, long long hi, std::size_t index, const char* what) {
         // Blanks around the number are allowed.
@@ -96,9 +112,9 @@ std::size_t StationReader::ReadSet(std::size_t pos, TstnSurveydata& data) {
     const std::vector<std::string_view>& f = f_;
     Tgeneral1Set set;
     set.status = Byte(f[0], at, "set status");
-    set.instHeight = ReadSingle(f[1]);
-    set.temperature = ReadSingle(f[2]);
-    set.pressure = ReadSingle(f[3]);
+    set.instHeight = Single(f[1], RealKind::Single, at, "instrument height");
+    set.temperature = Single(f[2], RealKind::Weather, at, "set temperature");
+    set.pressure = Single(f[3], RealKind::Weather, at, "set pressure");
     if (!TryTextToDateTime(std::string(f[4]), set.startTime)) Fail(at, QuoteForMessage(f[4]) + " is not a valid date and time");
     if (!TryTextToTime(std::string(f[5]), set.endTime)) Fail(at, QuoteForMessage(f[5]) + " is not a valid time");
     set.atmosA = atmosA_;
@@ -133,27 +149,29 @@ std::size_t StationReader::ReadTarget(std::size_t pos, Tgeneral1Set& set) {
     rec.nS = Byte(f[3], pos, "distance count");
     const int n = ReadingsPerFace(rec);
     rec.readings.assign(static_cast<std::size_t>(2 * n + 1), 0.0);
-    rec.readings.back() = StrToFloatSafe(f[4]);
+    rec.readings.back() = Real(f[4], RealKind::Finite, pos, "target height");
     rec.prismLabel = f[5];
-    rec.temperature = ReadSingle(f[6]);
-    rec.pressure = ReadSingle(f[7]);
-    rec.prismCorrection = coor_3{StrToFloatSafe(f[8]), StrToFloatSafe(f[9]), StrToFloatSafe(f[10])};
+    rec.temperature = Single(f[6], RealKind::Weather, pos, "target temperature");
+    rec.pressure = Single(f[7], RealKind::Weather, pos, "target pressure");
+    rec.prismCorrection = coor_3{Real(f[8], RealKind::Finite, pos, "prism constant"),
+                                 Real(f[9], RealKind::Finite, pos, "transverse prism offset"),
+                                 Real(f[10], RealKind::Finite, pos, "vertical prism offset")};
 
     std::size_t next = pos + 1;
     if (rec.nH > 0) {
         SplitToViews(KindLine(pos, next, "direction"), std::string_view(&FieldSep, 1), 3, f_);
         const std::vector<std::string_view>& d = f_;
         rec.statusH = Byte(d[0], next, "direction status");
-        rec.readings[0] = StrToFloatSafe(d[1]);
-        rec.readings[static_cast<std::size_t>(n)] = StrToFloatSafe(d[2]);
+        rec.readings[0] = Real(d[1], RealKind::Finite, next, "face-left direction");
+        rec.readings[static_cast<std::size_t>(n)] = Real(d[2], RealKind::Finite, next, "face-right direction");
         ++next;
     }
     if (rec.nV > 0) {
         SplitToViews(KindLine(pos, next, "zenith"), std::string_view(&FieldSep, 1), 3, f_);
         const std::vector<std::string_view>& z = f_;
         rec.statusV = Byte(z[0], next, "zenith status");
-        rec.readings[rec.nH] = StrToFloatSafe(z[1]);
-        rec.readings[static_cast<std::size_t>(n + rec.nH)] = StrToFloatSafe(z[2]);
+        rec.readings[rec.nH] = Real(z[1], RealKind::Finite, next, "face-left zenith angle");
+        rec.readings[static_cast<std::size_t>(n + rec.nH)] = Real(z[2], RealKind::Finite, next, "face-right zenith angle");
         ++next;
     }
     if (rec.nS > 0) {
@@ -162,9 +180,10 @@ std::size_t StationReader::ReadTarget(std::size_t pos, Tgeneral1Set& set) {
         rec.statusS = Byte(s[0], next, "distance status");
         const int first = rec.nH + rec.nV;
         for (int j = 0; j < rec.nS; ++j) {
-            rec.readings[static_cast<std::size_t>(first + j)] = StrToFloatSafe(s[static_cast<std::size_t>(1 + j)]);
+            rec.readings[static_cast<std::size_t>(first + j)] =
+                Real(s[static_cast<std::size_t>(1 + j)], RealKind::Finite, next, "face-left distance");
             rec.readings[static_cast<std::size_t>(n + first + j)] =
-                StrToFloatSafe(s[static_cast<std::size_t>(1 + rec.nS + j)]);
+                Real(s[static_cast<std::size_t>(1 + rec.nS + j)], RealKind::Finite, next, "face-right distance");
         }
         ++next;
     }
@@ -236,10 +255,10 @@ TstationReadResult StationReader::Read(std::vector<std::string>& points, TstnSur
         readPoints.push_back(lines_[station].substr(1));
 
         const std::vector<std::string> h = SplitHeaderLine(LineAt(lines_, station + 1), 8);
-        atmosA_ = ReadSingle(h[4]);
-        atmosB_ = ReadSingle(h[5]);
-        prismConstant_ = ReadSingle(h[6]);
-        ppm_ = ReadSingle(h[7]);
+        atmosA_ = Constant(h[4], station + 1, "atmospheric constant A");
+        atmosB_ = Constant(h[5], station + 1, "atmospheric coefficient B");
+        prismConstant_ = Constant(h[6], station + 1, "instrument prism constant");
+        ppm_ = Constant(h[7], station + 1, "instrument ppm");
 
         // Point list: from the fourth line after the station line up to the first set.
         std::size_t pos = station + 4;
@@ -271,6 +290,7 @@ TstationReadResult StationReader::Read(std::vector<std::string>& points, TstnSur
             if (!where.empty()) where += ", ";
             where += "line " + IntText(static_cast<long long>(f.index) + 1);
         }
+        result.what = f.what;
         result.message = where.empty() ? f.what : where + ": " + f.what;
         return result;
     }
@@ -321,6 +341,60 @@ std::vector<std::string> ResultSectionLines(const std::vector<std::string>& line
 
 std::vector<std::string> LoadStationResults(const std::string& fileName) {
     return ResultSectionLines(LoadListIfExists(fileName));
+}
+
+std::string ResultLineFault(const std::string& line) {
+    const std::vector<std::string> f = SplitToList(line, FieldSep, 10);
+    const auto filled = [&f](std::size_t i) { return !IsBlankText(f[i]); };
+    const auto number = [&f](std::size_t i, const char* what) -> std::string {
+        if (WrittenNumber(f[i])) return {};
+        return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid number for the " + what;
+    };
+    const auto count = [&f](std::size_t i, const char* what) -> std::string {
+        long long n = 0;
+        if (ParseStrictInt(TrimBlanks(f[i]), 0, std::numeric_limits<std::int32_t>::max(), n) == StrictIntStatus::Ok)
+            return {};
+        return QuoteForMessage(TrimBlanks(f[i])) + " is not a valid count for the " + what;
+    };
+    // A value is read where it is filled, and also the direction where its count is (the
+    // network text takes a direction by its count) and the height difference where the
+    // horizontal distance is (the merge takes both).
+    const struct {
+        std::size_t value, count;
+        const char* what;
+    } parts[] = {{1, 2, "station direction"},
+                 {3, 4, "station zenith angle"},
+                 {5, 6, "station slope distance"},
+                 {7, 9, "horizontal distance"},
+                 {8, 9, "height difference"}};
+    for (const auto& p : parts) {
+        const bool read = filled(p.value) || (p.value == 1 && filled(p.count)) || (p.value == 8 && filled(7));
+        std::string fault = read ? number(p.value, p.what) : std::string();
+        if (fault.empty() && filled(p.count)) fault = count(p.count, p.what);
+        if (!fault.empty()) return fault;
+    }
+    return {};
+}
+
+TstationReadResult ReadStationResults(const std::string& fileName, std::vector<std::string>& section) {
+    section.clear();
+    TstationReadResult result;
+    result.ok = true;
+    const std::vector<std::string> lines = LoadListIfExists(fileName);
+    std::size_t at = 1;
+    while (at < lines.size() && FirstChar(lines[at]) != ResultMark) ++at;
+    for (std::size_t i = at + 1; i < lines.size(); ++i) {
+        if (IsBlankText(lines[i])) continue;
+        std::string fault = ResultLineFault(lines[i]);
+        if (fault.empty()) continue;
+        result.ok = false;
+        result.line = static_cast<int>(i) + 1;
+        result.message = fileName + ", line " + IntText(result.line) + ": " + fault;
+        result.what = std::move(fault);
+        return result;
+    }
+    if (at < lines.size()) section.assign(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end());
+    return result;
 }
 
 TstationReadResult ReadStationFile(const std::string& fileName, std::vector<std::string>& points,

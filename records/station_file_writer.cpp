@@ -76,7 +76,7 @@ public:
         Field();
         const std::size_t at = text.size();
         AppendFloatToStrFmt(text, v, 12, decimals);
-        return StrToFloatSafe(std::string_view(text).substr(at));
+        return WrittenNumber(std::string_view(text).substr(at)).value_or(0.0);
     }
 
 private:

@@ -56,7 +56,7 @@ const TmergeDirection* EntryOf(std::int32_t point, const TmergeDirections& list)
 std::vector<std::string> ResultsToNetworkLines(const std::vector<std::string>& section) {
     std::vector<std::string> out;
     if (section.empty()) return out;
-    out.push_back(AfterFirstChar(section[0]));
+    out.push_back(StationLineName(AfterFirstChar(section[0])));
     for (std::size_t i = 1; i < section.size(); ++i) {
         const std::vector<std::string> f = SplitToList(section[i], FieldSep, 10);
         if (Filled(f[2])) out.push_back(f[0] + ",L," + f[1]);
@@ -71,7 +71,7 @@ std::vector<std::string> StationsToNetworkText(const TstnResults& sections) {
     std::vector<std::vector<std::size_t>> groups;   // section indices per name
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (sections[i].empty()) continue;
-        const std::string name = UpperAscii(AfterFirstChar(sections[i][0]));
+        const std::string name = UpperAscii(StationLineName(AfterFirstChar(sections[i][0])));
         std::size_t g = 0;
         while (g < names.size() && names[g] != name) ++g;
         if (g == names.size()) {
@@ -101,7 +101,7 @@ void CollectResultObservations(const std::vector<std::string>& section, std::vec
                                TmergeDirections& dirs, TmergeDistances& acc) {
     dirs.clear();
     if (section.empty()) return;
-    const std::string station = UpperAscii(AfterFirstChar(section[0]));
+    const std::string station = UpperAscii(StationLineName(AfterFirstChar(section[0])));
     if (!points.empty() && points[0] != station) return;
     if (points.empty()) points.push_back(station);
     acc.resize(points.size());

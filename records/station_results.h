@@ -37,7 +37,8 @@ struct TmergeDistance {
 };
 using TmergeDistances = std::vector<TmergeDistance>;
 
-// The station line (the mark line without its "@", as written) and, per result
+// The station line (the mark line without its "@", as written but for a comma, which
+// would make it an observation line: StationLineName) and, per result
 // line, an L line when the direction count is filled, S and H lines when the
 // horizontal distance and the height difference are. Values are copied as text.
 std::vector<std::string> ResultsToNetworkLines(const std::vector<std::string>& section);

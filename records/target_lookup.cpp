@@ -13,7 +13,8 @@ TtargetResult FindTargetInResults(const std::string& target, const std::vector<s
     TtargetResult result;
     for (std::size_t i = 1; i < section.size(); ++i) {
         if (IsBlankText(section[i])) continue;
-        const std::vector<std::string> f = SplitAuto(section[i], 10);
+        // A comma line: a target named with a blank ("P 1") is one field.
+        const std::vector<std::string> f = SplitToList(section[i], FieldSep, 10);
         if (!SameTextAscii(f[0], target)) continue;
         if (IsBlankText(f[7])) continue;
         result.horizDistance = StrToFloatSafe(f[7]);
@@ -32,7 +33,10 @@ coor_2s FindTargetInStations(const std::string& station, const std::string& targ
         const std::string path = JoinPath(folder, name, "");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        const TtargetResult r = FindTargetInResults(target, LoadStationResults(path));
+        // A result line that holds no number where a value stands gives nothing, not 0.
+        std::vector<std::string> section;
+        if (!ReadStationResults(path, section).ok) continue;
+        const TtargetResult r = FindTargetInResults(target, section);
         if (r.found == 0) result.push_back(coor_2{r.horizDistance, r.heightDiff});
     }
     return result;

@@ -22,5 +22,6 @@ TtargetResult FindTargetInResults(const std::string& target, const std::vector<s
 // (horizontal distance, height difference) from every file of the folder whose
 // name up to its first point equals the station (letter case ignored) and
 // whose result section holds the target, in listing order. Folders are
-// skipped; a missing folder gives an empty result.
+// skipped, and so is a file whose result section holds no number where a value
+// stands (ReadStationResults); a missing folder gives an empty result.
 coor_2s FindTargetInStations(const std::string& station, const std::string& target, const std::string& folder);

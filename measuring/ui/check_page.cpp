@@ -44,15 +44,17 @@ void TCheckPage::FillThereAndBackGrid(bool distances)
     const TstnHeader header = BuildStationHeader(ctx_.instrument->CurrentDriver.get(), page);
     std::vector<std::string> results;
     bool changedProject = false;
+    std::string refused;
     const bool have = CurrentStationResults(*ctx_.state, header, page.stationEdit, ctx_.clock->now(), results,
-                                            &changedProject);
+                                            &changedProject, &refused);
     if (changedProject) showProjectDir_(ctx_.state->ProjectDir);
+    if (!refused.empty()) ctx_.dialogs->notice("", refused);
     if (!have) return;
 
     ClearGridRows(*grid_, 1);
     const std::string station = ResultSectionStation(results, ctx_.state->StationName);
-    const TThereAndBackRows rows =
-        ThereAndBackRows(results, station, ProjectSubFolder(ctx_.state->ProjectDir, SurveyDirName), distances);
+    const TThereAndBackRows rows = ThereAndBackRows(results, station, ProjectSubFolder(ctx_.state->ProjectDir, SurveyDirName),
+                                                    distances, &refused);
     grid_->setRowCount(1 + static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
@@ -62,6 +64,8 @@ void TCheckPage::FillThereAndBackGrid(bool distances)
         SetCellText(grid_, 3, r, rows[i].diffMm);
     }
     WidenColumnsToFit(*grid_);
+    // The stored file passed over is told: its values would have been compared as 0.
+    if (!refused.empty()) ctx_.dialogs->notice("", refused);
 }
 
 }  // namespace rondavo

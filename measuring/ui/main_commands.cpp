@@ -173,8 +173,11 @@ void TMainCommands::Button24Click()
     if (!IsExistingFile(a) || !IsExistingFile(b)) return;
     auto* window = new Tform_compair(ctx_.form);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!window->OpenFiles(a, b)) {
+    std::string refusal;
+    if (!window->OpenFiles(a, b, &refusal)) {
         delete window;
+        // A result line that holds no number would have been compared as 0.
+        if (!refusal.empty()) ctx_.dialogs->notice("", refusal);
         return;
     }
     compairForm_ = window;

@@ -122,11 +122,13 @@ void Tform_compair::SetStations(const std::string& nameA, const TKorviPoints& po
     cmbThat->addItem(ToQString(nameB));
 }
 
-bool Tform_compair::OpenFiles(const std::string& fileA, const std::string& fileB) {
+bool Tform_compair::OpenFiles(const std::string& fileA, const std::string& fileB, std::string* refusal) {
     TKorviPoints a;
     TKorviPoints b;
-    const bool haveA = LoadComparisonPoints(fileA, 0.2, a);
-    const bool haveB = LoadComparisonPoints(fileB, 0.0, b);
+    std::string refusedA, refusedB;
+    const bool haveA = LoadComparisonPoints(fileA, 0.2, a, &refusedA);
+    const bool haveB = LoadComparisonPoints(fileB, 0.0, b, &refusedB);
+    if (refusal) *refusal = refusedA.empty() ? refusedB : refusedA;
     comparison_.PointsA = a;
     comparison_.PointsB = b;
     if (!haveA || !haveB) return false;

@@ -37,9 +37,10 @@ public:
                      const std::string& nameB, const TKorviPoints& pointsB);
     // The points of two station files (full paths), station A turned so that its first
     // target with direction and distance lies on azimuth 0.2 rad, station B on 0; the
-    // combo boxes show the file names. False when a file does not exist: then the window
-    // is not to be shown.
-    bool OpenFiles(const std::string& fileA, const std::string& fileB);
+    // combo boxes show the file names. False when a file does not exist or its result
+    // section is refused (refusal, when given, then tells why): then the window is not to
+    // be shown.
+    bool OpenFiles(const std::string& fileA, const std::string& fileB, std::string* refusal = nullptr);
 
     void CompareStations(float sigma, bool removeGrossErrors);
     void FillGrid();

@@ -419,8 +419,12 @@ void Tnet_frm::LoadStations(const std::vector<std::string>& fileNames, const std
         const std::string safe = SafeFileNameComponent(name);
         if (!safe.empty()) names.push_back(safe);
     }
-    if (!projectFolder.empty())
-        SetMemo1Lines(BuildNetworkText(JoinPath(projectFolder, "SURVEY", ""), names));
+    if (!projectFolder.empty()) {
+        std::string refusal;
+        SetMemo1Lines(BuildNetworkText(JoinPath(projectFolder, "SURVEY", ""), names, &refusal));
+        // A result line read as 0 would be one observation of the network: nothing is built.
+        if (!refusal.empty()) dialogs_.notice("", refusal);
+    }
     LoadNetworkText();
     SetProjectDir(projectFolder);
 }
@@ -473,7 +477,15 @@ void Tnet_frm::Button4Click() { Memo1->clear(); }
 
 void Tnet_frm::Button5Click() { SetMemoLines(*Memo4, ReadPlaneObservations(Memo1Lines())); }
 
-void Tnet_frm::Button7Click() { SetMemoLines(*Memo5, ReadHeightObservations(Memo1Lines())); }
+void Tnet_frm::Button7Click() {
+    // A height difference or distance of letters would be listed as 0.
+    const std::string refusal = NetworkTextRefusal(Memo1Lines());
+    if (!refusal.empty()) {
+        dialogs_.notice("", refusal);
+        return;
+    }
+    SetMemoLines(*Memo5, ReadHeightObservations(Memo1Lines()));
+}
 
 // ---- one station ---------------------------------------------------------------------------
 
@@ -492,6 +504,12 @@ void Tnet_frm::ComboBox1DropDown() {
 }
 
 void Tnet_frm::ComboBox5Change() {
+    // The block as edited: a direction or distance of letters would be taken as 0.
+    const std::string refusal = NetworkTextRefusal(MemoLines(*Memo2));
+    if (!refusal.empty()) {
+        dialogs_.notice("", refusal);
+        return;
+    }
     const TangleDistanceTexts t = TnetFormModel::DistancesAndAngle(
         MemoLines(*Memo2), ToStdString(ComboBox3->currentText()),
         ToStdString(ComboBox4->currentText()), ToStdString(ComboBox5->currentText()));

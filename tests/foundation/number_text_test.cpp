@@ -286,6 +286,30 @@ TEST(NumberText, IsNumberTextTellsZeroFromUnreadable) {
     EXPECT_FALSE(IsNumberText("1e400"));
 }
 
+// Every text the formatter writes reads back as its value; nothing else reads at all.
+TEST(NumberText, WrittenNumberReadsBackWhatTheFormatterWrites) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {0.0, -0.0, 12.3456, -1013.25, 1e-7, 123456789.123, 1e300, -1.7e308, NoValue(), inf, -inf}) {
+        for (const auto& [width, decimals] : {std::pair{12, 4}, std::pair{12, 0}, std::pair{0, 0}}) {
+            const std::string text = FloatToStrFmt(v, width, decimals);
+            SCOPED_TRACE(text);
+            const std::optional<double> back = WrittenNumber(text);
+            ASSERT_TRUE(back.has_value());
+            if (std::isnan(v)) EXPECT_TRUE(std::isnan(*back));
+            else if (std::isinf(v)) EXPECT_EQ(*back, v);
+            else if (text.size() <= 255) EXPECT_EQ(*back, StrToFloatSafe(text));
+            else EXPECT_EQ(FloatToStrFmt(*back, width, decimals), text);  // past the reader's 255 bytes
+        }
+    }
+    EXPECT_TRUE(std::isnan(WrittenNumber(" nan ").value_or(0.0)));
+    EXPECT_EQ(WrittenNumber("+inf"), inf);
+    EXPECT_EQ(WrittenNumber("\t-1.5 "), -1.5);
+    for (const char* text : {"", " ", "abc", "1.5a", "1,5", "inf", "Infinity", "NaN1", "1e400", "--1", "+-Inf"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(WrittenNumber(text).has_value());
+    }
+}
+
 TEST(NumberText, LeadingInt) {
     const struct { const char* text; int expected; } cases[] = {
         {"", 0}, {"12.5", 12}, {"-3", 0}, {"7abc", 7}, {" 12", 0}, {"00012", 12},

@@ -141,6 +141,7 @@ TEST(CoordLib, HeaderIsTheFirstFieldExactlyWithAByteOrderMarkIgnored)
 
 TEST(CoordLib, PointFieldsCodesAndCutsAsRead)
 {
+    std::string fault;
     const TSubNetCoords groups = CoordLibFromLines({
         "ZELVO POINT COORDINATES LIB,Ver1.00",
         "  ",
@@ -153,20 +154,84 @@ TEST(CoordLib, PointFieldsCodesAndCutsAsRead)
         "F,0,0,0,,",
         "点名点名点名X,0,0,0,77," + std::string(90, 'r'),
         ",9,9,9,77,",
-    });
+    }, &fault);
     ASSERT_EQ(groups.size(), 2u);
     const TKorviPoints& p = groups[1].points;
     ASSERT_EQ(p.size(), 7u);
-    EXPECT_EQ(p[0].X, 1.5);
-    EXPECT_EQ(p[0].Y, -2.25);
-    EXPECT_EQ(p[0].Z, 0.0);  // not a number
-    EXPECT_EQ(p[0].remark, "remark");
-    // A code that is no whole number of a byte knows no coordinate.
-    const std::uint8_t codes[] = {77, 7, 70, 0, 0, 0, 77};
+    // A coordinate that is no number, read as 0, would be fitted and learned: the point
+    // knows no coordinate, as with a code that is no whole number of a byte. The first
+    // such line is named.
+    EXPECT_EQ(fault, "line 4: \"x\" is not a valid number for Z");
+    EXPECT_EQ(p[0].X, 0.0);
+    EXPECT_EQ(p[0].Z, 0.0);
+    // The remark is the rest of the line.
+    EXPECT_EQ(p[0].remark, "remark, with a comma");
+    const std::uint8_t codes[] = {0, 0, 70, 0, 0, 0, 77};
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(p[i].code, codes[i]) << p[i].name.str();
     // 16 bytes hold five whole characters of three bytes; the cut never splits one.
     EXPECT_EQ(p[6].name, "点名点名点");
     EXPECT_EQ(p[6].remark.size(), 80u);
+}
+
+// A hand edit left letters in a coordinate: rewritten with the new group, the line would
+// hold 0 for good. The library is left as it is, and the file and the line are told.
+// Without such a line, a remark with a comma is written back whole.
+TEST(CoordLib, UpdateLeavesALibraryWithALineOfLettersAsItIs)
+{
+    Project p;
+    std::vector<std::string> lib = LoadListIfExists(Fixture("learn_lib_old.txt"));
+    ASSERT_EQ(lib.at(2), "p9,12.3,-4,0.5,7,");
+    lib[1] = "BM1,500.0000,600.0000,10.00000,77,control mark, south wall";
+    ASSERT_TRUE(WriteLinesFile(p.Library(), lib));
+    ASSERT_TRUE(UpdateCoordinateLibrary(p.dir.path(), p.stationFile, "STN_A").written);
+    EXPECT_EQ(LoadListIfExists(p.Library()).at(1), "BM1,500.0000,600.0000,10.00000,77,control mark, south wall");
+
+    for (const std::string broken : {"p9,12.3,-4,O.5,7,", "p9,12.3,,0.5,7,", "p9,12.3,-4,0.5,7x,"}) {
+        SCOPED_TRACE(broken);
+        lib[2] = broken;
+        ASSERT_TRUE(WriteLinesFile(p.Library(), lib));
+        const std::string before = Bytes(p.Library());
+        const TCoordLibUpdate outcome = UpdateCoordinateLibrary(p.dir.path(), p.stationFile, "STN_A");
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.unreadable.rfind(p.Library() + ", line 3: ", 0), 0u) << outcome.unreadable;
+        EXPECT_EQ(outcome.unwritten, "");
+        EXPECT_EQ(outcome.movedAside, "");
+        EXPECT_EQ(Bytes(p.Library()), before);
+        std::string fault;
+        ReadCoordLib(p.Library(), &fault);
+        EXPECT_EQ(fault, outcome.unreadable);
+    }
+}
+
+// The station file's result line edited into letters: its points would enter the library
+// with 0 for the value. Nothing is written, and the station file and its line are told.
+TEST(CoordLib, UpdateTakesNoGroupFromAResultLineThatHoldsNoNumber)
+{
+    Project p;
+    fs::copy_file(Fixture("learn_lib_old.txt"), p.Library());
+    const std::string before = Bytes(p.Library());
+    std::vector<std::string> station = LoadListIfExists(p.stationFile);
+    const auto at = std::find(station.begin(), station.end(), "B,90.000000,2,90.300000,2,50.0010,2,50.0000,-0.2500,2");
+    ASSERT_NE(at, station.end());
+    *at = "B,90.000000,2,90.300000,2,50.0010,2,5O.0000,-0.2500,2";
+    ASSERT_TRUE(WriteLinesFile(p.stationFile, station));
+    const TCoordLibUpdate outcome = UpdateCoordinateLibrary(p.dir.path(), p.stationFile, "STN_A");
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.unwritten, p.stationFile + ", line " + std::to_string(at - station.begin() + 1) +
+                                     ": \"5O.0000\" is not a valid number for the horizontal distance");
+    EXPECT_EQ(Bytes(p.Library()), before);
+}
+
+// A station named with a comma: its group line would read back as a point line.
+TEST(CoordLib, AGroupNameWithACommaStaysAGroupLine)
+{
+    Project p;
+    ASSERT_TRUE(UpdateCoordinateLibrary(p.dir.path(), p.stationFile, "STN,A").written);
+    const TSubNetCoords groups = ReadCoordLib(p.Library());
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups[0].points.empty());
+    EXPECT_EQ(groups[1].name, "STN_A");
+    EXPECT_EQ(groups[1].points.size(), 5u);
 }
 
 TEST(CoordLib, AForeignFileIsKeptAsideUnderTheFirstFreeNumber)

@@ -176,6 +176,24 @@ TEST_F(RestoreTest, ABackupThatCannotBeReadWritesNothingAndIsNamed)
     EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
 }
 
+// A set backup whose temperature is no number (a hand edit): read as 0 it would re-reduce
+// the set's distances. Nothing is written, and the notice names the backup and its line
+// rather than telling of nothing to restore.
+TEST_F(RestoreTest, ABackupWithANumberFieldOfLettersWritesNothingAndIsNamedWithItsLine)
+{
+    fs::copy(DataDir + "/backup/3_S1", runFolder);
+    std::vector<std::string> lines = LoadListIfExists(runFolder + "/S1.B2");
+    ASSERT_EQ(lines.at(3), "0,1.5000,20.00,1013.25,2024-05-06 09:30:00,09:50:00");
+    lines[3] = "0,1.5000,2O.00,1013.25,2024-05-06 09:30:00,09:50:00";
+    ASSERT_TRUE(WriteLinesFile(runFolder + "/S1.B2", lines));
+    std::string unwritten = "old";
+    std::string unreadable;
+    EXPECT_EQ(RestoreStationFile(state, runFolder, "S1", 45418.5, &unwritten, &unreadable), "");
+    EXPECT_EQ(unwritten, "");
+    EXPECT_EQ(unreadable, runFolder + "/S1.B2, line 4: \"2O.00\" is not a valid number for the set temperature");
+    EXPECT_TRUE(fs::is_empty(dir.file("Prj/SURVEY")));
+}
+
 // The run folder of a station named like a save temporary (an older build took such a
 // name): the restored file would be taken for a leftover by the next save in SURVEY and
 // deleted, so nothing is written and the station is named for the notice.
@@ -251,6 +269,20 @@ TEST_F(ContinueTest, AMissingOrBrokenFileChangesNothing)
     const TContinueOutcome out = ContinueStation(state, nullptr, dir.file("broken"));
     EXPECT_FALSE(out.loaded);
     EXPECT_FALSE(out.message.empty());
+    EXPECT_EQ(state.ProjectDir, "/kept");
+    EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"KEEP"}));
+    EXPECT_EQ(state.SetRecords.size(), 1u);
+
+    // A prism height of letters, read as 0, would have gone into the sets the run adds.
+    std::ifstream in(DataDir + "/project/S1", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string height = "+1,1,1,1,1.2000,";
+    ASSERT_NE(text.find(height), std::string::npos);
+    text.replace(text.find(height), height.size(), "+1,1,1,1,1.2m,");
+    WriteFile(dir.file("letters"), text);
+    const TContinueOutcome letters = ContinueStation(state, nullptr, dir.file("letters"));
+    EXPECT_FALSE(letters.loaded);
+    EXPECT_EQ(letters.message, dir.file("letters") + ", line 8: \"1.2m\" is not a valid number for the target height");
     EXPECT_EQ(state.ProjectDir, "/kept");
     EXPECT_EQ(state.StationPoints, (std::vector<std::string>{"KEEP"}));
     EXPECT_EQ(state.SetRecords.size(), 1u);

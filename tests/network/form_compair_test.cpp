@@ -20,6 +20,7 @@
 #include "foundation/paths.h"
 #include "foundation/ui/grid_helpers.h"
 #include "platform/ui/qt_text.h"
+#include "tests/support/temp_dir.h"
 #include "window_test_app.h"
 
 namespace {
@@ -175,6 +176,24 @@ TEST_F(FormCompairTest, OpensTwoStationFiles) {
     EXPECT_EQ(lines[0].rfind("中误差:", 0), 0u);
 
     EXPECT_FALSE(form->OpenFiles(a, JoinPath(RONDAVO_TEST_DATA, "network", "no_such_station.txt")));
+}
+
+// A result line of letters would be compared as 0: the file is refused, with its line.
+TEST_F(FormCompairTest, AStationFileWithALetterInAResultLineIsRefused) {
+    const std::string a = JoinPath(RONDAVO_TEST_DATA, "network", "cmp_station_a.txt");
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::vector<std::string> lines = LoadListIfExists(JoinPath(RONDAVO_TEST_DATA, "network", "cmp_station_b.txt"));
+    ASSERT_EQ(lines.at(3).rfind("P1,119.44415727,2,90.000000,2,120.9339,2,120.9339,", 0), 0u);
+    lines[3] = "P1,119.44415727,2,90.000000,2,120.9339,2,12O.9339,0.0000,2";
+    const std::string b = dir.file("b.txt");
+    ASSERT_TRUE(WriteLinesFile(b, lines));
+    std::string refusal;
+    EXPECT_FALSE(form->OpenFiles(a, b, &refusal));
+    EXPECT_EQ(refusal, b + ", line 4: \"12O.9339\" is not a valid number for the horizontal distance");
+    EXPECT_TRUE(form->PointsB().empty());
+    ASSERT_TRUE(form->OpenFiles(a, JoinPath(RONDAVO_TEST_DATA, "network", "cmp_station_b.txt"), &refusal));
+    EXPECT_EQ(refusal, "");
 }
 
 }  // namespace

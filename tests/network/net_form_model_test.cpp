@@ -153,6 +153,11 @@ TEST(NetFormModelBrowse, StationPointsAndTheAngleBetweenThem) {
     EXPECT_EQ(TnetFormModel::ListStationPoints(block), (std::vector<std::string>{"S", "A", "b", "C"}));
     EXPECT_TRUE(TnetFormModel::StationBlock(text, "s").empty()) << "letter case counts";
 
+    // A station and a target named with a blank keep their names, and their distance.
+    const std::vector<std::string> named = {"S 1", "A 2,L,0.0000", "A 2,S,100.0000", "B,L,90.0000", "B,S,50.0000"};
+    EXPECT_EQ(TnetFormModel::ListStationPoints(named), (std::vector<std::string>{"S 1", "A 2", "B"}));
+    EXPECT_EQ(TnetFormModel::DistancesAndAngle(named, "A 2", "S 1", "B").backDistance.value_or("?"), "100.0000");
+
     TangleDistanceTexts t = TnetFormModel::DistancesAndAngle(block, "A", "S", "B");
     EXPECT_EQ(t.backDistance.value_or("?"), "100.0000");
     EXPECT_EQ(t.foreDistance.value_or("?"), "100.0000");

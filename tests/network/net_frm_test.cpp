@@ -386,6 +386,28 @@ TEST_F(NetFrmTest, StationBlockDistancesAndAngle) {
     EXPECT_EQ(Text("Edit8"), "200.0030");
 }
 
+// The height list and the block's distances and angle read the texts as they stand: an
+// observation of letters is named, and nothing is listed or computed from it.
+TEST_F(NetFrmTest, AnObservationOfLettersIsNamedBeforeTheHeightListAndTheAngle) {
+    form->SetMemo1Lines({"L1", "L2,S,100.0000", "L2,H,1.2O0"});
+    dialogs.acknowledge("第3行观测值必须是数字!\r\"L2,H,1.2O0\"");
+    Click("Button7");
+    EXPECT_TRUE(MemoLines("Memo5").empty());
+    EXPECT_EQ(dialogs.remaining(), 0u);
+
+    OpenText("netwin_loop4.txt");
+    Get<QComboBox>("ComboBox1")->setCurrentIndex(1);  // L2
+    Get<QComboBox>("ComboBox4")->setCurrentIndex(0);  // station L2
+    Get<QComboBox>("ComboBox3")->setCurrentIndex(1);  // backsight L1
+    ASSERT_EQ(Text("Edit8"), "200.0030");
+    Get<QPlainTextEdit>("Memo2")->setPlainText("L2\nL1,L,270.00000000\nL3,L,18.26058158\nL1,S,2OO.0030");
+    dialogs.acknowledge("第4行观测值必须是数字!\r\"L1,S,2OO.0030\"");
+    Get<QComboBox>("ComboBox5")->setCurrentIndex(2);  // foresight L3
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_EQ(Text("Edit8"), "200.0030");
+    EXPECT_EQ(Text("Edit12"), "");
+}
+
 TEST_F(NetFrmTest, StationListsFollowEveryChangeOfTheText) {
     form->SetMemo1Lines({"l1", "", "L2,L,0", "L2", "x,L,0"});
     // An empty line is an empty station name; names upper-cased, each once.
@@ -404,6 +426,26 @@ TEST_F(NetFrmTest, StationListsFollowEveryChangeOfTheText) {
     EXPECT_EQ(ComboItems(station), (std::vector<std::string>{"L2", "x"}));
     form->ComboBox1DropDown();
     EXPECT_EQ(station->count(), 2);
+}
+
+// A station file whose result line was edited into letters: read as 0 it would be an
+// observation of the network. The file and the line are told, and no text is built.
+TEST_F(NetFrmTest, AStationFileWithALetterInAResultLineIsNamedAndNothingIsBuilt) {
+    TempDir project;
+    ASSERT_TRUE(project.ok());
+    std::filesystem::create_directory(project.file("SURVEY"));
+    std::filesystem::copy_file(FixturePath("cmp_station_a.txt"), JoinPath(project.file("SURVEY"), "a.txt", ""));
+    std::vector<std::string> b = LoadListIfExists(FixturePath("cmp_station_b.txt"));
+    ASSERT_EQ(b.at(2).rfind("A,196.15367369,2,", 0), 0u);
+    b[2].replace(0, 17, "A,196.1S367369,2,");
+    ASSERT_TRUE(WriteLinesFile(JoinPath(project.file("SURVEY"), "b.txt", ""), b));
+
+    dialogs.acknowledge(JoinPath(project.file("SURVEY"), "b.txt", "") +
+                        ", line 3: \"196.1S367369\" is not a valid number for the station direction");
+    form->LoadStations({"a.txt", "b.txt"}, project.path());
+    EXPECT_EQ(dialogs.remaining(), 0u);
+    EXPECT_TRUE(form->Memo1Lines().empty());
+    EXPECT_EQ(Get<QComboBox>("ComboBox1")->count(), 0);
 }
 
 TEST_F(NetFrmTest, LoadStationsFromTheProjectAndSaveIntoTravnet) {

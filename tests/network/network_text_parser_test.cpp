@@ -357,3 +357,29 @@ TEST(NetworkTextParser, RefusalNamesTheHeadLineWhoseNumberIsNone) {
     }
 }
 
+
+// An observation's value or standard error of letters (a hand edit of a saved text) would
+// be read as 0: the line is named as a head line is. Other kinds and the side point's name
+// are no numbers.
+TEST(NetworkTextParser, RefusalNamesTheObservationWhoseNumberIsNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> text;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"clean observations", {"1.8,2,2", "P1", "K1,L,0.0000", "k1,s,100.5,3", "K1,H,-1.2,", "K1,A,12.3000,0",
+                                "K1,B,K2", "K1,X,what"}, ""},
+        {"a direction of letters", {"P1", "K1,L,0.0000", "K2,L,12.3O00"}, "第3行观测值必须是数字!\r\"K2,L,12.3O00\""},
+        {"an empty distance", {"P1", "K1,L,0.0000", "", "K1,S,"}, "第4行观测值必须是数字!\r\"K1,S,\""},
+        {"a distance of two numbers", {"1.8,2,2", "P1", "K1,S,100 5"}, "第3行观测值必须是数字!\r\"K1,S,100 5\""},
+        {"letters in a standard error", {"P1", "k1,h,1.2,2mm"}, "第2行观测值必须是数字!\r\"k1,h,1.2,2mm\""},
+        {"in a later block", {"P1", "K1,L,0", "P2", "K1,A,1.0a"}, "第4行观测值必须是数字!\r\"K1,A,1.0a\""},
+        {"a kind field with a blank is no kind", {"P1", "K1, L,abc"}, ""},
+        {"the head first", {"1.8x,2,2", "P1", "K1,L,abc"}, "第1行中误差和测距常数必须是数字!\r\"1.8x,2,2\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NetworkTextRefusal(c.text), c.notice);
+    }
+}

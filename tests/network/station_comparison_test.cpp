@@ -133,6 +133,29 @@ TEST(StationComparisonFit, MatchesTheClosedFormRigidFit) {
     EXPECT_EQ(rows[0][3], "");
 }
 
+// The fit's input lines are comma lines: a point named with a blank keeps its line and
+// takes part as any other (split at the blank, it fell out of the fit without a word).
+TEST(StationComparisonFit, APointNamedWithABlankTakesPartInTheFit) {
+    TStationComparison plain;
+    plain.PointsA = StationA();
+    plain.PointsB = StationB();
+    const std::vector<std::string> expected = plain.CompareStations(CompareSigmaFromText("1"), true);
+
+    TStationComparison named;
+    named.PointsA = StationA();
+    named.PointsB = StationB();
+    for (TKorviPoints* points : {&named.PointsA, &named.PointsB})
+        for (TKorviPoint& p : *points)
+            if (p.name.str() == "P1") p.name = "P 1";
+    EXPECT_EQ(named.CompareStations(CompareSigmaFromText("1"), true), expected);
+    ASSERT_EQ(named.Pairs.size(), plain.Pairs.size());
+    for (std::size_t i = 0; i < plain.Pairs.size(); ++i) {
+        EXPECT_EQ(named.Pairs[i].dx, plain.Pairs[i].dx);
+        EXPECT_EQ(named.Pairs[i].dy, plain.Pairs[i].dy);
+    }
+    EXPECT_EQ(named.GridRows()[2][0], "P 1");
+}
+
 TEST(StationComparisonFit, PlantedGrossErrorIsFlaggedOnlyWithRemoval) {
     TStationComparison cmp;
     cmp.PointsA = StationA();

@@ -49,13 +49,15 @@ TEST(NetworkFilters, TextsWithoutAStationLine) {
     EXPECT_TRUE(ReadHeightObservations({}).empty());
 }
 
-TEST(NetworkFilters, AutomaticSeparatorTakesALineWithATrailingBlankForAStation) {
-    // The blank is found before the comma, so "P1,H,1.0 " splits into one field
-    // and reads as a station line: it is kept by the plane filter and opens a
-    // block in the height list.
-    const Lines text = {"STN", "P1,H,1.0 ", "P2,H,2.0"};
-    EXPECT_TRUE(SameLines({"STN", "P1,H,1.0 "}, ReadPlaneObservations(text)));
-    EXPECT_TRUE(SameLines({"P1,H,1.0,P2,2.00000,0.000"}, ReadHeightObservations(text)));
+// The lines are comma lines, as the network parser reads them: a target or station
+// named with a blank, or a line with a trailing blank, keeps its fields (the automatic
+// separator took the blank for the separator, so "P 1,H,1.0" was no H line and
+// "P1,H,1.0 " a station line).
+TEST(NetworkFilters, NamesWithBlanksAndTrailingBlanksKeepTheirFields) {
+    const Lines text = {"STN A", "P 1,H,1.0", "P 1,S,850.25", "P1,H,1.0 ", "P2,H,2.0"};
+    EXPECT_TRUE(SameLines({"STN A", "P 1,S,850.25"}, ReadPlaneObservations(text)));
+    EXPECT_TRUE(SameLines({"STN A,P 1,1.00000,0.850", "STN A,P1,1.00000,0.000", "STN A,P2,2.00000,0.000"},
+                          ReadHeightObservations(text)));
 }
 
 }  // namespace

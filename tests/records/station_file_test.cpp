@@ -392,20 +392,112 @@ TEST(StationFile, HeaderLinesAreSplitAtTheComma) {
     EXPECT_EQ(shortText[12], "ONLY");
 }
 
-TEST(StationFile, ShortLinesArePaddedWithEmptyFields) {
-    const Lines lines{"*S", "CONTROL", "", "", "1:A", "=1", "0,1.5,,,2024-05-06 09:00:00,09:10",
-                      "+1,1,0,2", "0", "0,100.5"};
+// A header saved without an instrument has no constants: they read 0. A prism label
+// is text and may be missing.
+TEST(StationFile, HeaderWithoutConstantsAndTargetWithoutLabel) {
+    const Lines lines{"*S", "CONTROL", "", "", "1:A", "=1", "0,1.5,20.00,1013.25,2024-05-06 09:00:00,09:10",
+                      "+1,1,0,2,1.5000", "0,100.5,100.0", "0,100.5,100.6,100.4,100.5,2.0,100.5"};
+    const auto fill = [&lines](const std::string& tail) {
+        Lines l = lines;
+        l[7] += tail;
+        return l;
+    };
+    for (const Lines& text : {fill(",,20.00,1013.25,0.00,0.00,0.00"), fill(",1,20.00,1013.25,0.00,0.00,0.00")}) {
+        Lines points;
+        TstnSurveydata data;
+        const TstationReadResult r = LinesToStation(text, points, data, false);
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(data.size(), 1u);
+        ASSERT_EQ(data[0].targets.size(), 1u);
+        EXPECT_EQ(data[0].targets[0].readings, (std::vector<double>{100.5, 100.5, 100.6, 100.0, 100.4, 100.5, 1.5}));
+        EXPECT_EQ(data[0].atmosA, 0.0f);
+        EXPECT_EQ(data[0].atmosB, 0.0f);
+        EXPECT_EQ(data[0].prismConstant, 0.0f);
+        EXPECT_EQ(data[0].ppm, 0.0f);
+        EXPECT_EQ(MillisecondsBetween(EncodeTime(9, 10), data[0].endTime), 0.0);
+    }
+    EXPECT_EQ(fill(",,20.00,1013.25,0.00,0.00,0.00")[7], "+1,1,0,2,1.5000,,20.00,1013.25,0.00,0.00,0.00");
+}
+
+// A number field holding text that is no number, nothing, or no field at all stops the
+// reading as a broken integer does: read as 0 it would re-reduce the station silently.
+TEST(StationFile, NumberFieldThatHoldsNoNumberStopsTheReading) {
+    const Lines hand = HandLines();
+    const auto with = [&hand](std::size_t line, const std::string& text) {
+        Lines l = hand;
+        l[line - 1] = text;
+        return l;
+    };
+    const std::string set1 = ",2024-05-06 09:00:00,09:20:00";
+    const struct { const char* what; Lines text; int line; const char* message; } cases[] = {
+        {"header constant", with(2, "CONTROL,MAKER,TS 30,362880,281.8,29O3.5,0.00,0.00"), 2,
+         "\"29O3.5\" is not a valid number for the atmospheric coefficient B"},
+        {"header ppm", with(2, "CONTROL,MAKER,TS 30,362880,281.8,2903.5,0.00,Nan"), 2, "for the instrument ppm"},
+        {"instrument height", with(7, "0,1.5a,20.00,1013.25" + set1), 7,
+         "\"1.5a\" is not a valid number for the instrument height"},
+        {"blank instrument height", with(7, "0,,20.00,1013.25" + set1), 7,
+         "\"\" is not a valid number for the instrument height"},
+        {"instrument height Nan", with(7, "0,Nan,20.00,1013.25" + set1), 7, "for the instrument height"},
+        {"set temperature", with(7, "0,1.5000,abc,1013.25" + set1), 7,
+         "\"abc\" is not a valid number for the set temperature"},
+        {"blank set temperature", with(7, "0,1.5000, ,1013.25" + set1), 7, "for the set temperature"},
+        {"set pressure", with(7, "0,1.5000,20.00,1013.25hPa" + set1), 7,
+         "\"1013.25hPa\" is not a valid number for the set pressure"},
+        {"target height", with(8, "+1,1,1,1,1.2OOO,1,20.00,1013.25,0.00,10.00,0.00"), 8, "for the target height"},
+        {"target temperature", with(8, "+1,1,1,1,1.2000,1,abc,1013.25,0.00,10.00,0.00"), 8,
+         "\"abc\" is not a valid number for the target temperature"},
+        {"blank target pressure", with(8, "+1,1,1,1,1.2000,1,20.00,,0.00,10.00,0.00"), 8, "for the target pressure"},
+        {"prism constant", with(12, "+2,1,1,1,1.3000,2,20.00,1013.25,-30mm,0.00,0.00"), 12, "for the prism constant"},
+        {"prism offset missing", with(8, "+1,1,1,1,1.2000,1,20.00,1013.25,0.00,10.00"), 8,
+         "for the vertical prism offset"},
+        {"direction", with(9, "0,0.00100,180.0O200,-10.00,0.001500"), 9, "for the face-right direction"},
+        {"direction Inf", with(9, "0,+Inf,180.00200,-10.00,0.001500"), 9, "for the face-left direction"},
+        {"zenith", with(10, "0,88°00'00\",272.00100,5.00,87.595500"), 10, "for the face-left zenith angle"},
+        {"distance", with(11, "0,100.0000,,1.0,100.0005"), 11, "\"\" is not a valid number for the face-right distance"},
+        {"second distance", with(35, "0,200.0006,200.0008,200.0010,nan,0.6,200.0009"), 35,
+         "\"nan\" is not a valid number for the face-right distance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caller caller;
+        const TstationReadResult r = LinesToStation(c.text, caller.points, caller.data, true, "S1.TXT");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.message.rfind("S1.TXT, line " + std::to_string(c.line) + ": ", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+        caller.ExpectUnchanged();
+    }
+}
+
+// Weather fields may hold the writer's texts of values no decimal text holds: "Nan" is
+// no weather, like a weather no air has; "+Inf" is the text of a typed value past single
+// precision. Height fields may hold "+Inf" the same way. Each reads back as it was
+// written, and the station writes the same bytes again.
+TEST(StationFile, TheWritersNonNumberTextsReadBackAsWritten) {
+    const Lines hand = HandLines();
+    const auto with = [&hand](std::size_t line, const std::string& text) {
+        Lines l = hand;
+        l[line - 1] = text;
+        return l;
+    };
+    const std::string set1 = ",2024-05-06 09:00:00,09:20:00";
+    for (const Lines& text : {with(7, "0,1.5000,Nan,Nan" + set1), with(7, "0,+Inf,-Inf,+Inf" + set1),
+                              with(8, "+1,1,1,1,1.2000,1,Nan,Nan,0.00,10.00,0.00"),
+                              with(8, "+1,1,1,1,1.2000,1,-Inf,+Inf,0.00,10.00,0.00")}) {
+        Lines points;
+        TstnSurveydata data;
+        const TstationReadResult r = LinesToStation(text, points, data, false);
+        ASSERT_TRUE(r.ok) << r.message;
+        TstnHeader header;
+        ReadLeadingStationHeader(header, text);
+        const Lines again = StationToLines(points, header, data);
+        EXPECT_EQ(Lines(again.begin(), again.begin() + 37), Lines(text.begin(), text.begin() + 37));
+    }
     Lines points;
     TstnSurveydata data;
-    const TstationReadResult r = LinesToStation(lines, points, data, false);
-    ASSERT_TRUE(r.ok) << r.message;
-    ASSERT_EQ(data.size(), 1u);
-    ASSERT_EQ(data[0].targets.size(), 1u);
-    const TgeneralSurvey& t = data[0].targets[0];
-    EXPECT_EQ(t.readings, (std::vector<double>{0.0, 100.5, 0.0, 0.0, 0.0, 0.0, 0.0}));
-    EXPECT_EQ(t.prismLabel, "");
-    EXPECT_EQ(data[0].atmosB, 0.0f);
-    EXPECT_EQ(MillisecondsBetween(EncodeTime(9, 10), data[0].endTime), 0.0);
+    ASSERT_TRUE(LinesToStation(with(7, "0,1.5000, nan ,NAN" + set1), points, data, false).ok);
+    EXPECT_TRUE(std::isnan(data[0].temperature));
+    EXPECT_TRUE(std::isnan(data[0].pressure));
 }
 
 TEST(StationFile, BrokenTextStopsTheReadingAndLeavesTheCallerAlone) {
@@ -499,6 +591,50 @@ TEST(StationFile, ResultSection) {
     ASSERT_TRUE(SaveStationLines(dir.File("S1"), hand));
     EXPECT_EQ(LoadStationResults(dir.File("S1")), section);
     EXPECT_TRUE(LoadStationResults(dir.File("NONE")).empty());
+}
+
+// Every result line the writer writes passes; a value that is no number, a count that is
+// no whole number, a direction's count without it and a horizontal distance without its
+// height difference do not.
+TEST(StationFile, ResultLinesAsTheWriterWritesThem) {
+    for (const char* line : {"A,0.000000,4,87.595700,2,100.0006,2,99.9396,3.7922,2", "B,45.294061,2,90.100050,2,,",
+                             "C,,,,,,", "D,10.000000,1", "E,,,90.000000,1,55.0000,1,54.9990,-0.0000,1",
+                             "F,Nan,1,+Inf,1,-Inf,1,1.0,Nan,1", "G H, 1.5 ,2,,,,", "B 2,1,1", "H,0.000000,,,,,",
+                             "N,250.00000000,2,90.000000,2,,,,1.2000,2", "C,135.000000,2,90.000000,2,,0"}) {
+        EXPECT_EQ(ResultLineFault(line), "") << line;
+    }
+    const struct { const char* line; const char* fault; } broken[] = {
+        {"A,0.0OOOOO,4,87.595700,2,,", "\"0.0OOOOO\" is not a valid number for the station direction"},
+        {"A,,4,87.595700,2,,", "\"\" is not a valid number for the station direction"},
+        {"A,0.000000,2.5,,,,", "\"2.5\" is not a valid count for the station direction"},
+        {"A,0.000000,-1,,,,", "\"-1\" is not a valid count"},
+        {"A,,,abc,2,,", "\"abc\" is not a valid number for the station zenith angle"},
+        {"A,,,,,100,2m", "\"2m\" is not a valid count for the station slope distance"},
+        {"A,,,,,,,99.9396,,2", "\"\" is not a valid number for the height difference"},
+        {"A,,,,,,,99.9396,3.79,2.0", "\"2.0\" is not a valid count for the horizontal distance"},
+        {"A,,,,,,,99.9396,3.79O,2", "\"3.79O\" is not a valid number for the height difference"},
+    };
+    for (const auto& c : broken) {
+        EXPECT_NE(ResultLineFault(c.line).find(c.fault), std::string::npos) << c.line << ": " << ResultLineFault(c.line);
+    }
+
+    TempDir dir;
+    Lines hand = HandLines();
+    Lines section;
+    ASSERT_TRUE(SaveStationLines(dir.File("S1"), hand));
+    TstationReadResult r = ReadStationResults(dir.File("S1"), section);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(section, ResultSectionLines(hand));
+    hand[39] = "B,45.294061,2,90.100050,2,149.97O9,2,149.9703,-0.2348,2";
+    ASSERT_TRUE(SaveStationLines(dir.File("S1"), hand));
+    r = ReadStationResults(dir.File("S1"), section);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 40);
+    EXPECT_EQ(r.message, dir.File("S1") + ", line 40: \"149.97O9\" is not a valid number for the station slope distance");
+    EXPECT_TRUE(section.empty());
+    r = ReadStationResults(dir.File("NONE"), section);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(section.empty());
 }
 
 TEST(StationFile, ReadingWithCorrections) {

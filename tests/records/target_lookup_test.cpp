@@ -54,6 +54,8 @@ TEST(TargetLookup, OverTheFilesOfAStation) {
     survey.Write("A_2.TXT", StationFile("A_2", "P,1.000000,1,90.000000,1,200.0000,1,200.0000,2.0000,1"));
     survey.Write("B.TXT", StationFile("B", "P,1.000000,1,90.000000,1,300.0000,1,300.0000,3.0000,1"));
     survey.MakeFolder("A.OLD");  // a folder named like a station file
+    // A hand edit left a letter in a distance: it gives nothing rather than 0.
+    survey.Write("A.2", StationFile("A", "P,1.000000,1,90.000000,1,100.0000,1,1OO.0000,1.0000,1"));
 
     coor_2s found = FindTargetInStations("a", "p", survey.Path());
     ASSERT_EQ(2u, found.size());
