@@ -2,11 +2,13 @@
 
 #include "foundation/value_types.h"
 
-std::string RepairFieldText(std::string_view text, bool* changed) {
+namespace {
+
+std::string Repaired(std::string_view text, bool alsoItemSeparator, bool* changed) {
     std::string out(text);
     bool any = false;
     for (char& c : out) {
-        if (c == DataFieldSeparator || c == '\r' || c == '\n') {
+        if (c == DataFieldSeparator || c == '\r' || c == '\n' || (alsoItemSeparator && c == ':')) {
             c = '_';
             any = true;
         }
@@ -14,3 +16,9 @@ std::string RepairFieldText(std::string_view text, bool* changed) {
     if (changed) *changed = any;
     return out;
 }
+
+}  // namespace
+
+std::string RepairFieldText(std::string_view text, bool* changed) { return Repaired(text, false, changed); }
+
+std::string RepairNameText(std::string_view name, bool* changed) { return Repaired(name, true, changed); }

@@ -1,4 +1,5 @@
 #include "foundation/field_split.h"
+#include "foundation/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -324,5 +325,29 @@ TEST(SplitToViews, SameItemsAsSplittingCopies) {
                 << "text \"" << text << "\" separator \"" << sep << "\"";
             ASSERT_EQ(SplitToList(text, sep, minCount), expected);
         }
+    }
+}
+
+// A repaired field or name reads back as one field of its comma line (and a name as one
+// item of its "id:name" list); nothing else of the text changes.
+TEST(FieldText, RepairedTextsKeepTheirFields) {
+    const struct {
+        const char* text;
+        const char* field;
+        const char* name;
+        bool changed;
+    } cases[] = {
+        {"甲,乙", "甲_乙", "甲_乙", true},     {"1,6", "1_6", "1_6", true},
+        {"x\r\ny", "x__y", "x__y", true},   {"P1:a", "P1:a", "P1_a", true},
+        {"P 1.5", "P 1.5", "P 1.5", false}, {"", "", "", false},
+        {"甲，乙", "甲，乙", "甲，乙", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool changed = false;
+        EXPECT_EQ(RepairFieldText(c.text), c.field);
+        EXPECT_EQ(RepairNameText(c.text, &changed), c.name);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(SplitToList(std::string("a,") + RepairNameText(c.text) + ",b", ',').size(), 3u);
     }
 }
