@@ -157,7 +157,14 @@ void TDataPage::ShowPreview(const std::string& name)
     const std::string folder = SurveyFolder();
     const std::string safe = SafeFileNameComponent(name);
     if (folder.empty() || safe != name) return;
-    for (const TPreviewNode& node : BuildStationPreview(LoadStationResults(JoinPath(folder, name, "")))) {
+    // A value read as 0 would show, and be zeroed against, as if measured.
+    std::vector<std::string> results;
+    const TstationReadResult read = ReadStationResults(JoinPath(folder, name, ""), results);
+    if (!read.ok) {
+        ctx_.dialogs->notice("", read.message);
+        return;
+    }
+    for (const TPreviewNode& node : BuildStationPreview(results)) {
         auto* top = new QTreeWidgetItem(tree_, QStringList{ToQString(node.text)});
         for (const std::string& child : node.children) new QTreeWidgetItem(top, QStringList{ToQString(child)});
     }

@@ -398,6 +398,30 @@ TEST_F(DataPagesTest, PreviewAndZeroDirection)
     EXPECT_EQ(tree->topLevelItemCount(), 3);
 }
 
+// A result value of letters would preview, and be zeroed against, as 0: the preview shows
+// nothing and names the file and the line.
+TEST_F(DataPagesTest, APreviewOfAResultThatIsNoNumberNamesItsLine)
+{
+    std::vector<std::string> lines = LoadListIfExists(survey + "/S1");
+    ASSERT_EQ(lines[39], "B,45.294061,2,90.100050,2,149.9709,2,149.9703,-0.2348,2");
+    lines[39] = "B,45.294061,2,90.100050,2,149.9709,2,149.9703,-0.2348a,2";
+    ASSERT_TRUE(WriteLinesFile(survey + "/S1", lines));
+    form->SetProjectDir(prj);
+    W<QPushButton>("Button9")->click();
+    auto* list = W<QListWidget>("chkboxstn");
+    auto* tree = W<QTreeWidget>("tvStn");
+    list->setCurrentRow(3);  // B: a preview to be replaced
+    emit list->itemClicked(list->item(3));
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    const std::size_t before = dialogs.askedCount();
+    list->setCurrentRow(4);
+    emit list->itemClicked(list->item(4));
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    ASSERT_EQ(dialogs.askedCount(), before + 1);
+    const std::string told = dialogs.asked().back().text;
+    EXPECT_EQ(told.rfind(survey + "/S1, line 40: \"-0.2348a\"", 0), 0u) << told;
+}
+
 // A listed station file that has become a pipe since the list was filled (another program's
 // doing): its preview shows nothing at once instead of waiting for a writer, and the list
 // passes it over from then on.
