@@ -111,11 +111,14 @@ int LearnFromGroups(TLearnRows& rows, const TSubNetCoords& groups, const std::st
     return learned;
 }
 
-int SelfLearnTargets(TLearnRows& rows, const TLearnSite& site, bool onlyEmpty)
+int SelfLearnTargets(TLearnRows& rows, const TLearnSite& site, bool onlyEmpty, IDialogs* dialogs)
 {
     const std::string path = InFolder(site.projectDir, CoordLibFileName);
     if (!IsExistingFile(path)) return 0;
-    return LearnFromGroups(rows, ReadCoordLib(path), site.stationName, site.instrumentHeight, onlyEmpty);
+    std::string fault;
+    const TSubNetCoords groups = ReadCoordLib(path, &fault);
+    if (!fault.empty() && dialogs) dialogs->notice("", CoordLibUnreadableNotice + fault);
+    return LearnFromGroups(rows, groups, site.stationName, site.instrumentHeight, onlyEmpty);
 }
 
 int LearnImportSetIndex(int currentSetIndex, int setCount, int taskPageSetNumber)
@@ -163,7 +166,7 @@ void ImportSetTargets(TLearnRows& rows, const TarrList& taskList, int setIndex, 
     int empty = 0;
     for (std::size_t i = 0; i < names.size() && i < rows.size(); ++i)
         if (!Filled(rows[i][LearnColDirection])) ++empty;
-    if (empty > 0) SelfLearnTargets(rows, site, false);
+    if (empty > 0) SelfLearnTargets(rows, site, false, &dialogs);
 }
 
 bool MeasureLearnAngles(TTheodoliteServer& driver, TLearnRow& row, TLearnAngles& angles)
@@ -254,7 +257,7 @@ TAimOutcome AimAndMeasure(TLearnRows& rows, int row, TTheodoliteServer* driver, 
 
     if (switches.autoLearn && automatic) {
         if (!switches.mirrorTurn) {
-            SelfLearnTargets(rows, site, false);
+            SelfLearnTargets(rows, site, false, &dialogs);
         } else {
             ReorientLearnedDirections(rows, row, old, site.instrumentHeight);
             outcome.clearMirrorTurn = true;

@@ -86,8 +86,11 @@ int LearnFromGroups(TLearnRows& rows, const TSubNetCoords& groups, const std::st
                     double instrumentHeight, bool onlyEmpty);
 
 // LearnFromGroups with the project's COORDLIB.TXT; nothing when it does not exist or no
-// row is measured.
-int SelfLearnTargets(TLearnRows& rows, const TLearnSite& site, bool onlyEmpty);
+// row is measured. A point line of the library that holds no number is learned from
+// nowhere (ReadCoordLib); with dialogs given, the user is told its file and line
+// (CoordLibUnreadableNotice before them), so that a row left without a direction is
+// explained.
+int SelfLearnTargets(TLearnRows& rows, const TLearnSite& site, bool onlyEmpty, IDialogs* dialogs = nullptr);
 
 // The set that "导入方向点" imports: the run's current set while it names one, else the
 // task page's current set (1-based); -1 when the list is empty.

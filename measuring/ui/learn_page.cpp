@@ -148,7 +148,7 @@ void TLearnPage::Button28Click()
 void TLearnPage::Button1Click()
 {
     TLearnRows rows = Rows();
-    SelfLearnTargets(rows, Site(), true);
+    SelfLearnTargets(rows, Site(), true, ctx_.dialogs);
     SetRows(rows);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/angles.h"
+#include "foundation/field_split.h"
 #include "instrument/leica_geocom.h"
 #include "measuring/point_learning.h"
 #include "tests/instrument/sim_bench.h"
@@ -109,6 +110,29 @@ TEST(PointLearning, SelfLearningFromTheStationAndOneMeasuredTarget)
     EXPECT_EQ(SelfLearnTargets(onlyEmpty, project.Site(), true), 1);
     EXPECT_EQ(onlyEmpty[1][LearnColDirection], "143.07484");
     EXPECT_ROW(onlyEmpty[2], {"C", "1.00000", "90.00000", "", "", "", "1.600", "1"});
+}
+
+// B's Y of letters once read 0 and B was learned at (30, 0): now B is learned from nowhere,
+// the others as before, and the user is told the library's line.
+TEST(PointLearning, ALibraryPointOfNoNumberIsNotLearnedAndItsLineIsTold)
+{
+    LearnProject project;
+    const std::string lib = project.dir.file(CoordLibFileName);
+    std::vector<std::string> lines = LoadListIfExists(lib);
+    ASSERT_EQ(lines[10], "B,30.0000,40.0000,-0.25000,77,");
+    lines[10] = "B,30.0000,4O.0000,-0.25000,77,";
+    ASSERT_TRUE(WriteLinesFile(lib, lines));
+
+    ScriptedDialogs dialogs;
+    dialogs.acknowledge();
+    TLearnRows rows = SetUpRows();
+    EXPECT_EQ(SelfLearnTargets(rows, project.Site(), false, &dialogs), 1);
+    EXPECT_ROW(rows[1], {"B", "", "", "", "", "", "1.550", "1"});
+    EXPECT_ROW(rows[2], {"C", "216.52116", "88.08188", "", "100.000", "3.100", "1.600", "1"});
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    const std::string told = dialogs.asked()[0].text;
+    EXPECT_EQ(told.rfind(std::string(CoordLibUnreadableNotice) + lib + ", line 11: ", 0), 0u) << told;
+    EXPECT_EQ(LoadListIfExists(lib), lines);
 }
 
 TEST(PointLearning, NothingIsLearnedWithoutAMeasuredRowWithADistanceOrWithoutALibrary)
