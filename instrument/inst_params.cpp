@@ -39,9 +39,7 @@ bool IsParamWholeNumber(const std::string& field, long long lo, long long hi)
 
 std::vector<std::string> SplitParamLine(const std::string& line, int minCount)
 {
-    if (line.find(DataFieldSeparator) != std::string::npos)
-        return SplitToList(line, DataFieldSeparator, minCount);
-    return SplitAuto(line, minCount);
+    return SplitCommaLine(line, minCount);
 }
 
 std::string BuildPortLine(const TPortLine& p)

@@ -18,14 +18,6 @@ std::uint8_t WrapByte(long long v)
     return static_cast<std::uint8_t>(((v % 256) + 256) % 256);
 }
 
-// A blank in a typed field (an observer "Zhang San") must not split the line, so a line
-// that holds a comma is split at the comma; other lines keep the automatic separator.
-std::vector<std::string> SplitSettingsLine(const std::string& line, int minCount)
-{
-    if (line.find(',') != std::string::npos) return SplitToList(line, ',', minCount);
-    return SplitAuto(line, minCount);
-}
-
 // A number field of a line: blank (a field the line lacks) reads 0, as the settings always
 // read; otherwise only a whole number the field can hold. Letters, "7x", "-1" or 300 would
 // read as a limit nobody set (a closure limit of 0, the closure check off), so the first such
@@ -208,11 +200,11 @@ TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeas
     const std::size_t n = lines.size();
 
     if (n > 0) {
-        const auto f = SplitSettingsLine(lines[0], 2);
+        const auto f = SplitCommaLine(lines[0], 2);
         l.instrumentClass = number.Byte(f, 1, 1);
     }
     if (n > 1) {
-        const auto f = SplitSettingsLine(lines[1], 8);
+        const auto f = SplitCommaLine(lines[1], 8);
         l.dirSetCount = number.Byte(f, 0, 2);
         l.twoCInSetOn = number.Byte(f, 1, 2);
         l.twoCInSetLimit = number.Byte(f, 2, 2);
@@ -223,20 +215,20 @@ TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeas
         l.closureThreshold = number.Byte(f, 7, 2);
     }
     if (n > 2) {
-        const auto f = SplitSettingsLine(lines[2], 3);
+        const auto f = SplitCommaLine(lines[2], 3);
         l.zenSetCount = number.Byte(f, 0, 3);
         l.indexErrorLimit = number.Byte(f, 1, 3);
         l.zenBetweenSetsLimit = number.Byte(f, 2, 3);
     }
     if (n > 3) {
-        const auto f = SplitSettingsLine(lines[3], 4);
+        const auto f = SplitCommaLine(lines[3], 4);
         l.distSetCount = number.Byte(f, 0, 4);
         l.distReadingCount = number.Byte(f, 1, 4);
         l.distSpreadLimit = number.Byte(f, 2, 4);
         l.distBetweenSetsLimit = number.Byte(f, 3, 4);
     }
     if (n > 4) {
-        const auto f = SplitSettingsLine(lines[4], 9);
+        const auto f = SplitCommaLine(lines[4], 9);
         c.cmb_stnname = f[0];
         c.Edit9 = f[1];
         c.Edit10 = f[2];
@@ -251,13 +243,13 @@ TParsedSettings ParseSettings(const std::vector<std::string>& lines, const TMeas
         if (IsExistingFolder(lines[5])) p.projectDir = lines[5];
     }
     if (n > 6) {
-        const auto f = SplitSettingsLine(lines[6], 3);
+        const auto f = SplitCommaLine(lines[6], 3);
         c.CheckBox8 = FieldSwitch(f[0]);
         c.CheckBox6 = FieldSwitch(f[1]);
         c.RadioButton1 = FieldSwitch(f[2]);
     }
     if (n > 7) {
-        const auto f = SplitSettingsLine(lines[7], 6);
+        const auto f = SplitCommaLine(lines[7], 6);
         c.CheckBox3 = FieldSwitch(f[0]);
         c.CheckBox4 = FieldSwitch(f[1]);
         c.Edit7 = f[3];
