@@ -20,6 +20,7 @@
 #include "records/station_file_reader.h"
 #include "records/station_file_writer.h"
 #include "tests/records/check_fixture.h"
+#include "tests/records/one_set_station.h"
 #include "tests/records/scratch_folder.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -30,24 +31,8 @@ using Lines = std::vector<std::string>;
 constexpr std::size_t SetLine = 6;   // 0-based: line 7 of the file
 constexpr std::size_t P1Line = 7;    // line 8
 
-Lines OneSetStation()
-{
-    return {"*S",
-            "CONTROL,Leica,TS30,439112,282.0,3891.0,0.00,0.00",
-            "O,R",
-            "晴",
-            "1:P1,\t2:P2",
-            "=1",
-            "0,1.5000,18.50,1008.25,2024-03-05 12:00:00,12:10:00",
-            "+1,1,1,1,1.5000,1,12.00,1013.00,0.00,0.00,0.00",
-            "0,10.20300,190.20300,0.00,10.203000",
-            "0,89.30150,270.29450,0.00,89.301500",
-            "0,120.4387,120.4387,0.0,120.4387",
-            "+2,1,1,1,1.6000,1,12.00,1013.00,0.00,0.00,0.00",
-            "0,130.15120,310.15120,0.00,130.151200",
-            "0,92.15270,267.44330,0.00,92.152700",
-            "0,85.1070,85.1070,0.0,85.1070"};
-}
+// The station as written: the instrument's weather in the set line, P1's own at P1.
+Lines OneSetStation() { return one_set_station::StationWithWeather("18.50,1008.25", "12.00,1013.00"); }
 
 Lines With(std::size_t line, const std::string& text)
 {
