@@ -24,6 +24,13 @@ using Lines = std::vector<std::string>;
 
 Lines HandLines() { return LoadListIfExists(std::string(RONDAVO_TEST_DATA) + "/records/hand_station.txt"); }
 
+// The hand station with its line (1 on) replaced by text.
+Lines HandLinesWith(std::size_t line, const std::string& text) {
+    Lines l = HandLines();
+    l[line - 1] = text;
+    return l;
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -422,12 +429,7 @@ TEST(StationFile, HeaderWithoutConstantsAndTargetWithoutLabel) {
 // A number field holding text that is no number, nothing, or no field at all stops the
 // reading as a broken integer does: read as 0 it would re-reduce the station silently.
 TEST(StationFile, NumberFieldThatHoldsNoNumberStopsTheReading) {
-    const Lines hand = HandLines();
-    const auto with = [&hand](std::size_t line, const std::string& text) {
-        Lines l = hand;
-        l[line - 1] = text;
-        return l;
-    };
+    const auto with = HandLinesWith;
     const std::string set1 = ",2024-05-06 09:00:00,09:20:00";
     const struct { const char* what; Lines text; int line; const char* message; } cases[] = {
         {"header constant", with(2, "CONTROL,MAKER,TS 30,362880,281.8,29O3.5,0.00,0.00"), 2,
@@ -474,12 +476,7 @@ TEST(StationFile, NumberFieldThatHoldsNoNumberStopsTheReading) {
 // precision. Height fields may hold "+Inf" the same way. Each reads back as it was
 // written, and the station writes the same bytes again.
 TEST(StationFile, TheWritersNonNumberTextsReadBackAsWritten) {
-    const Lines hand = HandLines();
-    const auto with = [&hand](std::size_t line, const std::string& text) {
-        Lines l = hand;
-        l[line - 1] = text;
-        return l;
-    };
+    const auto with = HandLinesWith;
     const std::string set1 = ",2024-05-06 09:00:00,09:20:00";
     for (const Lines& text : {with(7, "0,1.5000,Nan,Nan" + set1), with(7, "0,+Inf,-Inf,+Inf" + set1),
                               with(8, "+1,1,1,1,1.2000,1,Nan,Nan,0.00,10.00,0.00"),
